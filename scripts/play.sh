@@ -3,5 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-bash scripts/build.sh build -DTUG_BUILD_TESTS=OFF -DTUG_BUILD_BENCH=OFF
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build -j "$(nproc 2>/dev/null || echo 2)" --target tug
 exec build/apps/tug/tug "$@"
