@@ -34,9 +34,12 @@ LogState& State() {
 
 spdlog::level::level_enum ToSpd(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return spdlog::level::info;
-        case LogLevel::Warning: return spdlog::level::warn;
-        case LogLevel::Error: return spdlog::level::err;
+        case LogLevel::Info:
+            return spdlog::level::info;
+        case LogLevel::Warning:
+            return spdlog::level::warn;
+        case LogLevel::Error:
+            return spdlog::level::err;
     }
     return spdlog::level::info;
 }
@@ -82,13 +85,18 @@ int AddObserver(std::function<void(const LogLine&)> observer) {
     return id;
 }
 
-void RemoveObserver(int id) { State().observers.erase(id); }
+void RemoveObserver(int id) {
+    State().observers.erase(id);
+}
 
 const char* LevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -98,7 +106,9 @@ const char* LevelName(LogLevel level) {
 LogCapture::LogCapture()
     : observer_(Log::AddObserver([this](const LogLine& line) { lines_.push_back(line); })) {}
 
-LogCapture::~LogCapture() { Log::RemoveObserver(observer_); }
+LogCapture::~LogCapture() {
+    Log::RemoveObserver(observer_);
+}
 
 int LogCapture::Count(LogLevel level, std::string_view text) const {
     int n = 0;

@@ -19,9 +19,15 @@ struct LogLine {
 namespace Log {
 /// Writes one line. The game's own text is passed through unchanged (including rich-text markup).
 void Write(LogLevel level, std::string_view text);
-inline void Info(std::string_view text) { Write(LogLevel::Info, text); }
-inline void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-inline void Error(std::string_view text) { Write(LogLevel::Error, text); }
+inline void Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+inline void Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+inline void Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
 template <class... Args>
 void Infof(fmt::format_string<Args...> f, Args&&... args) {
@@ -48,7 +54,7 @@ const char* LevelName(LogLevel level);
 
 /// Records every line written while it lives (nests; innermost and outer both see lines).
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -62,7 +68,7 @@ public:
     bool Contains(std::string_view part) const;
     void Clear() { lines_.clear(); }
 
-private:
+  private:
     int observer_;
     std::vector<LogLine> lines_;
 };

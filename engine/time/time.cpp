@@ -6,7 +6,11 @@ TimeState gUnboundState;
 TimeState* gBound = nullptr;
 }  // namespace
 
-TimeState& Time::state() { return gBound != nullptr ? *gBound : gUnboundState; }
-void Time::Bind(TimeState* state) { gBound = state; }
+TimeState& Time::state() {
+    return gBound != nullptr ? *gBound : gUnboundState;
+}
+void Time::Bind(TimeState* state) {
+    gBound = state;
+}
 
 }  // namespace tug

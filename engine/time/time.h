@@ -7,21 +7,21 @@ namespace tug {
 
 /// The time values of the current frame, advanced once per frame by the World.
 struct TimeState {
-    float deltaTime = 0.0f;          ///< seconds of game time this frame (scaled by timeScale)
-    float unscaledDeltaTime = 0.0f;  ///< seconds of real time this frame, capped like deltaTime
-    float timeScale = 1.0f;          ///< 0 stops game time; real and unscaled time go on
-    double time = 0.0;               ///< game seconds since start (scaled)
-    double unscaledTime = 0.0;       ///< unscaled seconds since start
+    float deltaTime = 0.0f;             ///< seconds of game time this frame (scaled by timeScale)
+    float unscaledDeltaTime = 0.0f;     ///< seconds of real time this frame, capped like deltaTime
+    float timeScale = 1.0f;             ///< 0 stops game time; real and unscaled time go on
+    double time = 0.0;                  ///< game seconds since start (scaled)
+    double unscaledTime = 0.0;          ///< unscaled seconds since start
     double realtimeSinceStartup = 0.0;  ///< clock seconds since start, uncapped
-    float fixedDeltaTime = 0.02f;    ///< physics step, seconds
+    float fixedDeltaTime = 0.02f;       ///< physics step, seconds
     float maximumDeltaTime = 1.0f / 3.0f;  ///< cap on one frame's delta, seconds
-    std::int64_t frameCount = 0;     ///< frames started so far
-    int targetFrameRate = -1;        ///< requested frames per second; -1 means platform default
+    std::int64_t frameCount = 0;           ///< frames started so far
+    int targetFrameRate = -1;  ///< requested frames per second; -1 means platform default
 };
 
 /// Source of elapsed real time.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     /// Seconds since the clock was created; never decreases.
     virtual double Now() = 0;
@@ -31,18 +31,18 @@ public:
 
 /// Wall-clock time from std::chrono::steady_clock.
 class RealClock final : public Clock {
-public:
+  public:
     double Now() override {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     }
 
-private:
+  private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
 /// A clock that moves forward by exactly `step` seconds at every frame.
 class FixedStepClock final : public Clock {
-public:
+  public:
     explicit FixedStepClock(double step = 1.0 / 60.0) : step_(step) {}
     double Now() override { return now_; }
     void BeginFrame() override { now_ += step_; }
@@ -51,14 +51,14 @@ public:
     /// Jumps real time forward without a frame (for "time passed while in background").
     void Skip(double seconds) { now_ += seconds; }
 
-private:
+  private:
     double step_;
     double now_ = 0.0;
 };
 
 /// Static access to the current World's time, in the engine's familiar vocabulary.
 class Time {
-public:
+  public:
     static float deltaTime() { return state().deltaTime; }
     static float unscaledDeltaTime() { return state().unscaledDeltaTime; }
     static float timeScale() { return state().timeScale; }
