@@ -1,0 +1,192 @@
+#include "apps/tug/script.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace tug {
+namespace {
+
+struct LineError {
+    std::string message;
+};
+
+// Splits a line into words; double quotes group words and '#' outside quotes starts a comment.
+std::vector<std::string> Tokenize(const std::string& line) {
+    std::vector<std::string> words;
+    std::string current;
+    bool inQuotes = false, inWord = false;
+    for (char c : line) {
+        if (inQuotes) {
+            if (c == '"') {
+                inQuotes = false;
+            } else {
+                current += c;
+            }
+            continue;
+        }
+        if (c == '#') break;
+        if (c == '"') {
+            inQuotes = true;
+            inWord = true;
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            if (inWord) words.push_back(current);
+            current.clear();
+            inWord = false;
+        } else {
+            current += c;
+            inWord = true;
+        }
+    }
+    if (inQuotes) throw LineError{"unclosed quote"};
+    if (inWord) words.push_back(current);
+    return words;
+}
+
+double ParseNumber(const std::string& text, const char* what) {
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(v))
+        throw LineError{std::string("expected ") + what + ", got '" + text + "'"};
+    return v;
+}
+
+ScriptTarget ParseTarget(const std::string& word) {
+    if (!word.empty() && word[0] == '@') {
+        if (word.size() == 1) throw LineError{"expected an object path after '@'"};
+        return {word.substr(1)};
+    }
+    auto comma = word.find(',');
+    if (comma == std::string::npos)
+        throw LineError{"expected a screen point X,Y or an object path @Path, got '" + word + "'"};
+    ScriptPoint p{static_cast<float>(ParseNumber(word.substr(0, comma), "a pixel x")),
+                  static_cast<float>(ParseNumber(word.substr(comma + 1), "a pixel y"))};
+    return {p};
+}
+
+void ExpectCount(const std::vector<std::string>& w, std::size_t n, const char* usage) {
+    if (w.size() != n) throw LineError{std::string("usage: ") + usage};
+}
+
+ScriptStep ParseCommand(const std::vector<std::string>& w) {
+    static const std::map<std::string, ScriptCommand> names = {
+        {"tap", ScriptCommand::Tap},
+        {"press", ScriptCommand::Press},
+        {"move", ScriptCommand::Move},
+        {"release", ScriptCommand::Release},
+        {"drag", ScriptCommand::Drag},
+        {"click", ScriptCommand::Click},
+        {"key", ScriptCommand::Key},
+        {"network", ScriptCommand::Network},
+        {"background", ScriptCommand::Background},
+        {"foreground", ScriptCommand::Foreground},
+        {"screenshot", ScriptCommand::Screenshot},
+        {"quit", ScriptCommand::Quit},
+        {"sdk", ScriptCommand::Sdk},
+    };
+    auto it = names.find(w[1]);
+    if (it == names.end()) throw LineError{"unknown command '" + w[1] + "'"};
+    ScriptStep step;
+    step.command = it->second;
+    switch (step.command) {
+        case ScriptCommand::Tap:
+        case ScriptCommand::Press:
+        case ScriptCommand::Move:
+            ExpectCount(w, 3, "TIME tap|press|move X,Y|@PATH");
+            step.target = ParseTarget(w[2]);
+            break;
+        case ScriptCommand::Drag:
+            ExpectCount(w, 7, "TIME drag FROM to TO over SECONDS");
+            if (w[3] != "to" || w[5] != "over")
+                throw LineError{"usage: TIME drag FROM to TO over SECONDS"};
+            step.target = ParseTarget(w[2]);
+            step.to = ParseTarget(w[4]);
+            step.duration = ParseNumber(w[6], "a duration in seconds");
+            if (step.duration < 0) throw LineError{"a drag cannot take negative time"};
+            break;
+        case ScriptCommand::Click:
+            ExpectCount(w, 3, "TIME click PATH");
+            step.text = w[2][0] == '@' ? w[2].substr(1) : w[2];
+            break;
+        case ScriptCommand::Key:
+            ExpectCount(w, 3, "TIME key NAME");
+            step.text = w[2];
+            break;
+        case ScriptCommand::Network:
+            ExpectCount(w, 3, "TIME network on|off");
+            if (w[2] != "on" && w[2] != "off") throw LineError{"usage: TIME network on|off"};
+            step.on = w[2] == "on";
+            break;
+        case ScriptCommand::Screenshot:
+            if (w.size() > 3) throw LineError{"usage: TIME screenshot [FILE]"};
+            if (w.size() == 3) step.text = w[2];
+            break;
+        case ScriptCommand::Release:
+        case ScriptCommand::Background:
+        case ScriptCommand::Foreground:
+        case ScriptCommand::Quit:
+            ExpectCount(w, 2, ("TIME " + w[1]).c_str());
+            break;
+        case ScriptCommand::Sdk:
+            if (w.size() < 4) throw LineError{"usage: TIME sdk SERVICE COMMAND [ARGS...]"};
+            step.words.assign(w.begin() + 2, w.end());
+            break;
+    }
+    return step;
+}
+
+}  // namespace
+
+ScriptParseResult ParseScript(const std::string& text, const std::string& sourceName) {
+    ScriptParseResult result;
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    double previous = 0.0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        try {
+            std::vector<std::string> w = Tokenize(line);
+            if (w.empty()) continue;
+            if (w.size() < 2) throw LineError{"expected a time and a command"};
+            double time = 0;
+            if (w[0][0] == '+') {
+                time = previous + ParseNumber(w[0].substr(1), "a time such as 2.5 or +0.5");
+            } else {
+                time = ParseNumber(w[0], "a time such as 2.5 or +0.5");
+                if (time < previous) {
+                    std::ostringstream msg;
+                    msg << "time " << time << " is before the previous step at " << previous;
+                    throw LineError{msg.str()};
+                }
+            }
+            if (time < 0) throw LineError{"a time cannot be negative"};
+            ScriptStep step = ParseCommand(w);
+            step.line = lineNo;
+            step.time = time;
+            previous = time;
+            result.steps.push_back(std::move(step));
+        } catch (const LineError& e) {
+            result.steps.clear();
+            result.error = sourceName + ":" + std::to_string(lineNo) + ": " + e.message;
+            return result;
+        }
+    }
+    return result;
+}
+
+ScriptParseResult LoadScript(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        ScriptParseResult r;
+        r.error = path + ": cannot open the script file";
+        return r;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return ParseScript(text.str(), path);
+}
+
+}  // namespace tug

@@ -1,0 +1,64 @@
+#pragma once
+// Scripts for the headless runner and the window: timed input, one step per line.
+// The format is documented in docs/script-format.md.
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tug {
+
+/// A point on the screen in pixels, x to the right and y down from the top-left corner.
+struct ScriptPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+/// Where a pointer step acts: a screen point, or the on-screen position of an object by path.
+struct ScriptTarget {
+    std::variant<ScriptPoint, std::string> where;
+    bool isPath() const { return std::holds_alternative<std::string>(where); }
+    const std::string& path() const { return std::get<std::string>(where); }
+    ScriptPoint point() const { return std::get<ScriptPoint>(where); }
+};
+
+enum class ScriptCommand {
+    Tap,         ///< press and release on the target (release on the next frame)
+    Press,       ///< press and hold on the target
+    Move,        ///< move the held (or hovering) pointer to the target
+    Release,     ///< release the pointer where it is
+    Drag,        ///< press on `target`, move to `to` over `duration`, release
+    Click,       ///< click a UI button by path
+    Key,         ///< a key press by name ("escape", "f3")
+    Network,     ///< network reachability on or off
+    Background,  ///< the application goes to the background (pause, focus lost)
+    Foreground,  ///< and comes back
+    Screenshot,  ///< saves a PNG of the current frame
+    Quit,        ///< ends the run
+    Sdk,         ///< a simulated service outcome: words[0] is the service, the rest its command
+};
+
+struct ScriptStep {
+    int line = 0;       ///< line number in the file, from 1
+    double time = 0.0;  ///< seconds of game time since start
+    ScriptCommand command = ScriptCommand::Tap;
+    ScriptTarget target;
+    ScriptTarget to;                 ///< Drag only
+    double duration = 0.0;           ///< Drag only
+    bool on = false;                 ///< Network only
+    std::string text;                ///< Click path, Key name, Screenshot file (may be empty)
+    std::vector<std::string> words;  ///< Sdk only
+};
+
+struct ScriptParseResult {
+    std::vector<ScriptStep> steps;
+    std::string error;  ///< "FILE:LINE: problem" when parsing failed
+    bool ok() const { return error.empty(); }
+};
+
+/// Parses a script's text; `sourceName` is used in error messages.
+ScriptParseResult ParseScript(const std::string& text, const std::string& sourceName);
+/// Reads and parses a script file; a missing file is an error naming the path.
+ScriptParseResult LoadScript(const std::string& path);
+
+}  // namespace tug

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "apps/tug/script.h"
+
+namespace tug {
+namespace {
+
+TEST(ScriptTest, ParsesTimesTargetsAndCommands) {
+    auto r = ParseScript(R"(# start the first level
+7.5 click "Home/[Root]/Canvas/Play Button"
++1.5 tap @Gameplay/[Root]/Level/Start   # the start object
++0 drag 100,200 to @Level/Goal over 0.8
+10 network off
++0.25 sdk ads fill-next interstitial
+12 screenshot
+12 quit
+)",
+                         "demo.script");
+    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(r.steps.size(), 7u);
+    EXPECT_EQ(r.steps[0].command, ScriptCommand::Click);
+    EXPECT_EQ(r.steps[0].text, "Home/[Root]/Canvas/Play Button");
+    EXPECT_DOUBLE_EQ(r.steps[1].time, 9.0);
+    EXPECT_EQ(r.steps[1].target.path(), "Gameplay/[Root]/Level/Start");
+    EXPECT_EQ(r.steps[2].line, 4);
+    EXPECT_FLOAT_EQ(r.steps[2].target.point().y, 200.0f);
+    EXPECT_EQ(r.steps[2].to.path(), "Level/Goal");
+    EXPECT_DOUBLE_EQ(r.steps[2].duration, 0.8);
+    EXPECT_FALSE(r.steps[3].on);
+    EXPECT_DOUBLE_EQ(r.steps[4].time, 10.25);
+    EXPECT_EQ(r.steps[4].words, (std::vector<std::string>{"ads", "fill-next", "interstitial"}));
+    EXPECT_EQ(r.steps[5].command, ScriptCommand::Screenshot);
+    EXPECT_EQ(r.steps[6].command, ScriptCommand::Quit);
+}
+
+TEST(ScriptTest, ErrorsNameFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"1 tapp 1,2", "s:1: unknown command 'tapp'"},
+        {"\n2 tap 1;2", "s:2: expected a screen point X,Y or an object path @Path, got '1;2'"},
+        {"3 tap 1,2\n2 tap 1,2", "s:2: time 2 is before the previous step at 3"},
+        {"x tap 1,2", "s:1: expected a time such as 2.5 or +0.5, got 'x'"},
+        {"1 drag 1,2 @A over 1", "s:1: usage: TIME drag FROM to TO over SECONDS"},
+        {"1 network maybe", "s:1: usage: TIME network on|off"},
+        {"1 click \"A/B", "s:1: unclosed quote"},
+        {"1 tap @", "s:1: expected an object path after '@'"},
+        {"1", "s:1: expected a time and a command"},
+        {"1 tap nan,2", "s:1: expected a pixel x, got 'nan'"},
+    };
+    for (const Case& c : cases) {
+        auto r = ParseScript(c.text, "s");
+        EXPECT_FALSE(r.ok()) << c.text;
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_TRUE(r.steps.empty());
+    }
+    EXPECT_EQ(LoadScript("/nonexistent/x.script").error,
+              "/nonexistent/x.script: cannot open the script file");
+}
+
+}  // namespace
+}  // namespace tug
