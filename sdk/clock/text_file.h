@@ -1,0 +1,22 @@
+#pragma once
+// Whole-file reads and atomic whole-file writes for the small JSON files of the sdk stand-ins.
+//
+// A write goes to "<path>.tmp", is flushed to disk and renamed over the old file, so a crash
+// leaves either the old or the new content, never half of one.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tug::TextFile {
+
+/// The whole file, or nullopt when it does not exist or cannot be read (`error` says which).
+std::optional<std::string> Read(const std::string& path, std::string* error = nullptr);
+/// Replaces the file whole. Creates missing parent folders. False (with `error`) on failure, and
+/// the old file is then left as it was.
+bool WriteAtomically(const std::string& path, std::string_view content,
+                     std::string* error = nullptr);
+/// Renames a file that could not be read to "<path>.bad" (replacing an older one) so that a fresh
+/// file can be started without losing it. Returns the new path, or empty on failure.
+std::string SetAside(const std::string& path);
+
+}  // namespace tug::TextFile
