@@ -1,0 +1,141 @@
+#pragma once
+// Local notifications: the device's service for reminders posted at a set time, and its desktop
+// stand-in.
+//
+// On the desktop nothing is shown; the schedule is kept in a JSON file in the data folder (the
+// file is replaced whole on every change) so that `tug notifications` can list what a phone
+// would show and when.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sdk/clock/date_time.h"
+
+namespace tug {
+
+enum class NotificationImportance { None = 0, Low = 1, Default = 2, High = 3 };
+
+/// A channel groups notifications under one name the player can switch off in the system.
+struct NotificationChannel {
+    std::string id;
+    std::string name;
+    NotificationImportance importance = NotificationImportance::Default;
+    std::string description;
+};
+
+struct LocalNotification {
+    /// Assigned by Schedule when 0; scheduling again with the same id replaces the earlier one.
+    int id = 0;
+    std::string title;
+    std::string text;
+    /// Local time at which the notification is posted.
+    DateTime fireTime;
+    /// The channel (and group) it is posted in.
+    std::string group;
+    std::string smallIcon;
+    std::string largeIcon;
+    std::optional<int> badgeNumber;
+};
+
+enum class NotificationPermission { NotDetermined = 0, Granted = 1, Denied = 2 };
+
+/// One request for the permission to post notifications. Its status stays NotDetermined while
+/// the request is open (the system's dialog is up).
+class NotificationPermissionRequest {
+  public:
+    NotificationPermission status() const { return status_; }
+    bool pending() const { return status_ == NotificationPermission::NotDetermined; }
+
+  private:
+    friend class LocalNotificationService;
+    NotificationPermission status_ = NotificationPermission::NotDetermined;
+    std::function<void(NotificationPermission)> callback_;
+};
+
+/// The operations the game uses.
+class NotificationService {
+  public:
+    virtual ~NotificationService() = default;
+
+    virtual void RegisterChannel(const NotificationChannel& channel) = 0;
+    virtual std::vector<NotificationChannel> channels() const = 0;
+    /// A blank notification to fill in, or nullopt when the service cannot make one.
+    virtual std::optional<LocalNotification> CreateNotification() = 0;
+    /// Schedules it; returns its identifier.
+    virtual int Schedule(LocalNotification notification) = 0;
+    virtual void CancelAll() = 0;
+    /// False when no notification had that identifier.
+    virtual bool Cancel(int id) = 0;
+    /// Everything scheduled, earliest first.
+    virtual std::vector<LocalNotification> Scheduled() const = 0;
+
+    /// Asks for the permission; the answer arrives on a later frame (see Pump), then `callback`
+    /// runs once on the caller's thread.
+    virtual std::shared_ptr<const NotificationPermissionRequest> RequestPermission(
+        std::function<void(NotificationPermission)> callback = {}) = 0;
+    /// The last answer to a permission request.
+    virtual NotificationPermission permission() const = 0;
+    /// Delivers the answers that have arrived; call once a frame.
+    virtual void Pump() = 0;
+
+    /// True when the game was opened by tapping one of its notifications.
+    virtual bool openedFromNotification() const = 0;
+    /// Removes the notifications shown in the system's tray.
+    virtual void RemoveAllDisplayed() = 0;
+};
+
+/// The desktop stand-in.
+class LocalNotificationService final : public NotificationService {
+  public:
+    /// With an empty `schedulePath` the schedule lives in memory only. Otherwise it is read from
+    /// that file; a file that cannot be read logs one error naming it, is kept as
+    /// "<schedulePath>.bad" and the service starts empty.
+    explicit LocalNotificationService(std::string schedulePath = {});
+
+    void RegisterChannel(const NotificationChannel& channel) override;
+    std::vector<NotificationChannel> channels() const override { return channels_; }
+    std::optional<LocalNotification> CreateNotification() override;
+    int Schedule(LocalNotification notification) override;
+    void CancelAll() override;
+    bool Cancel(int id) override;
+    std::vector<LocalNotification> Scheduled() const override;
+
+    std::shared_ptr<const NotificationPermissionRequest> RequestPermission(
+        std::function<void(NotificationPermission)> callback = {}) override;
+    NotificationPermission permission() const override { return permission_; }
+    void Pump() override;
+
+    bool openedFromNotification() const override { return openedFromNotification_; }
+    void RemoveAllDisplayed() override { ++displayedRemovals_; }
+
+    // ---- simulation ----
+    /// What the next permission requests are answered (Granted unless told otherwise).
+    void setPermissionAnswer(NotificationPermission answer) { answer_ = answer; }
+    /// Set from the command line ("--opened-from-notification").
+    void setOpenedFromNotification(bool value) { openedFromNotification_ = value; }
+    int displayedRemovals() const { return displayedRemovals_; }
+    const std::string& schedulePath() const { return path_; }
+
+  private:
+    void Load();
+    void Save() const;
+
+    std::string path_;
+    std::vector<NotificationChannel> channels_;
+    std::vector<LocalNotification> scheduled_;
+    int nextId_ = 1;
+    NotificationPermission permission_ = NotificationPermission::NotDetermined;
+    NotificationPermission answer_ = NotificationPermission::Granted;
+    std::vector<std::shared_ptr<NotificationPermissionRequest>> openRequests_;
+    bool openedFromNotification_ = false;
+    int displayedRemovals_ = 0;
+};
+
+/// The text of `tug notifications`: one line per notification, earliest first, as
+/// "2024-04-10 21:00:00  #3  default_channel  Title: text"; "No notifications scheduled." when
+/// there are none.
+std::string FormatNotificationListing(std::vector<LocalNotification> notifications);
+
+}  // namespace tug

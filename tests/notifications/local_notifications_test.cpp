@@ -1,0 +1,135 @@
+#include "sdk/notifications/local_notifications.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/log/log.h"
+#include "sdk/clock/text_file.h"
+
+namespace tug {
+namespace {
+
+LocalNotification Note(std::string title, DateTime when, std::string group = "daily") {
+    LocalNotification n;
+    n.title = std::move(title);
+    n.text = "Come back";
+    n.fireTime = when;
+    n.group = std::move(group);
+    return n;
+}
+
+class LocalNotificationServiceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("tug_notes_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir_);
+        path_ = (dir_ / "notifications.json").string();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::filesystem::path dir_;
+    std::string path_;
+};
+
+TEST_F(LocalNotificationServiceTest, ScheduleIsKeptInTheDataFolderAcrossStarts) {
+    {
+        LocalNotificationService service(path_);
+        service.RegisterChannel({"daily", "Daily", NotificationImportance::High, "Reminders"});
+        LocalNotification later = Note("Late", DateTime::FromCivil(2024, 4, 12, 21));
+        later.badgeNumber = 3;
+        later.smallIcon = "icon_small";
+        EXPECT_EQ(service.Schedule(later), 1);
+        EXPECT_EQ(service.Schedule(Note("Early", DateTime::FromCivil(2024, 4, 10, 12, 0, 0, 7))),
+                  2);
+    }
+    LocalNotificationService again(path_);
+    ASSERT_EQ(again.channels().size(), 1u);
+    EXPECT_EQ(again.channels()[0].importance, NotificationImportance::High);
+    EXPECT_EQ(again.channels()[0].description, "Reminders");
+    const auto list = again.Scheduled();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].title, "Early");  // earliest first
+    EXPECT_EQ(list[0].fireTime, DateTime::FromCivil(2024, 4, 10, 12, 0, 0, 7));
+    EXPECT_EQ(list[1].badgeNumber, 3);
+    EXPECT_EQ(list[1].smallIcon, "icon_small");
+    EXPECT_FALSE(list[0].badgeNumber.has_value());
+    // Identifiers go on after the stored ones.
+    EXPECT_EQ(again.Schedule(Note("Third", DateTime::FromCivil(2024, 4, 13))), 3);
+}
+
+TEST_F(LocalNotificationServiceTest, CancelOneCancelAllAndReplaceById) {
+    LocalNotificationService service(path_);
+    const int a = service.Schedule(Note("A", DateTime::FromCivil(2024, 4, 10, 12)));
+    const int b = service.Schedule(Note("B", DateTime::FromCivil(2024, 4, 10, 21)));
+    LocalNotification replacement = Note("B2", DateTime::FromCivil(2024, 4, 11, 9));
+    replacement.id = b;
+    EXPECT_EQ(service.Schedule(replacement), b);
+    ASSERT_EQ(service.Scheduled().size(), 2u);
+    EXPECT_EQ(service.Scheduled()[1].title, "B2");
+
+    EXPECT_TRUE(service.Cancel(a));
+    EXPECT_FALSE(service.Cancel(a));
+    EXPECT_EQ(LocalNotificationService(path_).Scheduled().size(), 1u);
+    service.CancelAll();
+    EXPECT_TRUE(service.Scheduled().empty());
+    EXPECT_TRUE(LocalNotificationService(path_).Scheduled().empty());
+}
+
+TEST_F(LocalNotificationServiceTest, AnUnreadableScheduleIsSetAsideAndTheServiceStartsEmpty) {
+    const std::vector<std::string> bad = {
+        "not json",
+        R"({"nextId": 1, "channels": [], "notifications": [{"id": 1}]})",
+        R"({"nextId": 2, "channels": [], "notifications": [{"id": 1, "title": "t", "text": "x",
+            "fireTime": "tomorrow", "group": "g"}]})",
+    };
+    for (const std::string& content : bad) {
+        ASSERT_TRUE(TextFile::WriteAtomically(path_, content));
+        LogCapture log;
+        LocalNotificationService service(path_);
+        EXPECT_TRUE(service.Scheduled().empty()) << content;
+        EXPECT_EQ(log.CountContaining(LogLevel::Error, path_), 1) << content;
+        EXPECT_EQ(TextFile::Read(path_ + ".bad"), content);
+        // The next change writes a fresh, readable file.
+        service.Schedule(Note("A", DateTime::FromCivil(2024, 4, 10, 12)));
+        EXPECT_EQ(LocalNotificationService(path_).Scheduled().size(), 1u);
+        std::filesystem::remove(path_);
+    }
+}
+
+TEST(LocalNotificationPermissionTest, AnswersArriveOnALaterPump) {
+    LocalNotificationService service;
+    service.setPermissionAnswer(NotificationPermission::Denied);
+    std::vector<NotificationPermission> answers;
+    auto request = service.RequestPermission([&](NotificationPermission p) {
+        answers.push_back(p);
+        // A request made while answering waits for the next pump.
+        service.RequestPermission([&](NotificationPermission q) { answers.push_back(q); });
+    });
+    EXPECT_TRUE(request->pending());
+    EXPECT_EQ(service.permission(), NotificationPermission::NotDetermined);
+    service.Pump();
+    EXPECT_EQ(request->status(), NotificationPermission::Denied);
+    EXPECT_EQ(service.permission(), NotificationPermission::Denied);
+    EXPECT_EQ(answers.size(), 1u);
+    service.Pump();
+    EXPECT_EQ(answers.size(), 2u);
+    service.Pump();
+    EXPECT_EQ(answers.size(), 2u);  // each callback runs once
+}
+
+TEST(NotificationListingTest, OneLinePerNotificationEarliestFirst) {
+    LocalNotification late = Note("Tug", DateTime::FromCivil(2024, 4, 10, 21), "default_channel");
+    late.id = 1;
+    LocalNotification early = Note("Tug", DateTime::FromCivil(2024, 4, 10, 12, 0, 0, 5));
+    early.id = 2;
+    EXPECT_EQ(FormatNotificationListing({late, early}),
+              "2024-04-10 12:00:00  #2  daily  Tug: Come back\n"
+              "2024-04-10 21:00:00  #1  default_channel  Tug: Come back\n");
+    EXPECT_EQ(FormatNotificationListing({}), "No notifications scheduled.\n");
+}
+
+}  // namespace
+}  // namespace tug
