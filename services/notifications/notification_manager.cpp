@@ -1,0 +1,167 @@
+#include "services/notifications/notification_manager.h"
+
+#include <stdexcept>
+
+#include "engine/log/log.h"
+#include "engine/math/random.h"
+
+namespace tug {
+
+NotificationManager* NotificationManager::instance = nullptr;
+
+NotificationManager::NotificationManager(Dependencies dependencies)
+    : manager(dependencies.manager),
+      calendar_(dependencies.calendar),
+      prefs_(dependencies.prefs),
+      random_(std::move(dependencies.random)),
+      appDisplayName_(std::move(dependencies.appDisplayName)) {
+    if (!random_)
+        random_ = [](int min, int maxExclusive) { return Random::Range(min, maxExclusive); };
+    const DateTime now = calendar_->LocalNow();
+    currentDay = now.day();
+    currentMonth = now.month();
+    currentYear = now.year();
+}
+
+void NotificationManager::OnInitChannelNoti() {
+    if (data != nullptr && manager != nullptr) {
+        for (const NotiData& entry : data->dataList) {
+            manager->RegisterChannel({entry.channelID, entry.channelName,
+                                      NotificationImportance::Default, entry.channelDes});
+        }
+    }
+    isInited = true;
+}
+
+std::shared_ptr<const NotificationPermissionRequest> NotificationManager::RequesttPermission() {
+    if (manager == nullptr) return nullptr;
+    return manager->RequestPermission();
+}
+
+bool NotificationManager::IsScheduleDue() const {
+    return (monthNoti == 0 && yearNoti == 0) || currentYear > yearNoti ||
+           (currentYear == yearNoti && currentMonth > monthNoti);
+}
+
+void NotificationManager::I_OnInit() {
+    monthNoti = prefs_->GetInt(kMonthKey, 0);
+    yearNoti = prefs_->GetInt(kYearKey, 0);
+    if (IsScheduleDue()) ScheduleNotification();
+    if (manager != nullptr && manager->openedFromNotification()) manager->RemoveAllDisplayed();
+}
+
+void NotificationManager::ScheduleNotification() {
+    if (!isInited) OnInitChannelNoti();
+    NotificationSchedule();
+}
+
+std::vector<NotiDataConfig> NotificationManager::WeekendSlots(int h, bool wholeDay) {
+    const std::vector<NotiDataConfig> all = {{NotiType::WEEKEND_11AM, 11},
+                                             {NotiType::WEEKEND_15PM, 15},
+                                             {NotiType::WEEKEND_19PM, 19},
+                                             {NotiType::WEEKEND_22PM, 22}};
+    if (wholeDay || h <= 10) return all;
+    if (h <= 14) return {all.begin() + 1, all.end()};
+    if (h <= 18) return {all.begin() + 2, all.end()};
+    if (h <= 21) return {all.begin() + 3, all.end()};
+    return {};
+}
+
+void NotificationManager::NotificationSchedule() {
+    if (manager != nullptr) manager->CancelAll();
+    const int h = calendar_->LocalNow().hour();
+    monthNoti = currentMonth;
+    yearNoti = currentYear;
+    ScheduleNotiSaveData();
+
+    const int lastDay = DateTime::DaysInMonth(currentYear, currentMonth);
+    for (int d = currentDay; d <= lastDay; ++d) {
+        dateValue = DateTime::FromCivil(currentYear, currentMonth, d);
+        const bool today = d == currentDay;
+        if (!CheckWeekend(dateValue)) {
+            if (!today || h <= 11) {
+                SetUpNoti12amAnd9pm(NotiType::DAILY_12_AM, NotiType::DAILY_9_PM, false);
+            } else if (h <= 20) {
+                SetUpNoti12amAnd9pm(NotiType::NONE, NotiType::DAILY_9_PM, false);
+            }
+        } else {
+            SetUpNotiWeekend(WeekendSlots(h, !today), false);
+        }
+    }
+}
+
+DateTime NotificationManager::FireTime(int hourTarget, bool isNexMonth) const {
+    DateTime time = calendar_->LocalNow();
+    if (isNexMonth) time = time.AddMonths(1);
+    time = time.AddDays(dateValue.day() - currentDay);
+    time = time.AddHours(hourTarget - time.hour());
+    return time.AddMinutes(-time.minute()).AddSeconds(-time.second());
+}
+
+bool NotificationManager::CheckWeekend(DateTime date) {
+    const DayOfWeek day = date.dayOfWeek();
+    return day == DayOfWeek::Saturday || day == DayOfWeek::Sunday;
+}
+
+void NotificationManager::TrySend(NotiType type, int hour, bool isNexMonth) {
+    try {
+        SendNotification(type, FireTime(hour, isNexMonth));
+    } catch (const std::exception& e) {
+        Log::Errorf("NotificationManager: could not schedule {} on {:04}-{:02}-{:02} at {}:00: {}",
+                    NotiTypeName(type), dateValue.year(), dateValue.month(), dateValue.day(), hour,
+                    e.what());
+    }
+}
+
+void NotificationManager::SetUpNoti12amAnd9pm(NotiType type12, NotiType type9, bool isNexMonth) {
+    if (type12 != NotiType::NONE) TrySend(type12, target12am, isNexMonth);
+    TrySend(type9, target9pm, isNexMonth);
+}
+
+void NotificationManager::SetUpNotiWeekend(const std::vector<NotiDataConfig>& listData,
+                                           bool isNexMonth) {
+    for (const NotiDataConfig& slot : listData) TrySend(slot.type, slot.time, isNexMonth);
+}
+
+void NotificationManager::SendNotification(NotiType notiType, DateTime fireTime) {
+    if (data == nullptr) return;
+    const NotiData* entry = data->FindByType(notiType);
+    if (entry == nullptr) return;  // a kind without configuration is skipped
+    if (contents.empty()) throw std::out_of_range("there are no reminder texts");
+    const int index = random_(0, static_cast<int>(contents.size()));
+    if (index < 0 || index >= static_cast<int>(contents.size())) {
+        throw std::out_of_range("reminder text index " + std::to_string(index));
+    }
+    SendNotification(appDisplayName_, contents[static_cast<std::size_t>(index)], fireTime,
+                     std::nullopt, false, entry->channelID, entry->smallIconName,
+                     entry->largeIconName);
+}
+
+void NotificationManager::SendNotification(const std::string& title, const std::string& body,
+                                           DateTime deliveryTime, std::optional<int> badgeNumber,
+                                           bool /*reschedule*/, const std::string& groupId,
+                                           const std::string& smallIcon,
+                                           const std::string& largeIcon) {
+    if (manager == nullptr) return;
+    std::optional<LocalNotification> notification = manager->CreateNotification();
+    if (!notification) return;
+    notification->title = title;
+    notification->text = body;
+    notification->group = groupId.empty() ? channelId : groupId;
+    notification->fireTime = deliveryTime;
+    notification->smallIcon = smallIcon;
+    notification->largeIcon = largeIcon;
+    if (badgeNumber) notification->badgeNumber = badgeNumber;
+    manager->Schedule(std::move(*notification));
+}
+
+void NotificationManager::ScheduleNotiSaveData() {
+    prefs_->SetInt(kMonthKey, monthNoti);
+    prefs_->SetInt(kYearKey, yearNoti);
+}
+
+void NotificationManager::CancelPendingNotificationItem(int id) {
+    if (manager != nullptr) manager->Cancel(id);
+}
+
+}  // namespace tug
