@@ -1,0 +1,63 @@
+#pragma once
+// SdlRenderDevice: the render device of a real window, over SDL_Renderer.
+#include <memory>
+#include <unordered_map>
+
+#include "engine/render/render_device.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace tug {
+
+class Window;
+
+struct SdlRenderOptions {
+    bool software = false;  ///< skip the accelerated renderer (exact pixels, for window tests)
+    bool vsync = true;      ///< wait for the display's refresh when presenting
+};
+
+class SdlRenderDevice final : public RenderDevice {
+  public:
+    /// A device drawing into `window`, accelerated when available, else software. Returns
+    /// nullptr after one error line when the window is headless or SDL has no renderer.
+    /// Destroy the device before the window.
+    static std::unique_ptr<SdlRenderDevice> Create(Window& window,
+                                                   const SdlRenderOptions& options = {});
+    ~SdlRenderDevice() override;
+
+    const char* name() const override { return "sdl"; }
+    int width() const override;
+    int height() const override;
+    /// True when SDL gave a hardware-accelerated renderer.
+    bool accelerated() const { return accelerated_; }
+    /// SDL's name of the renderer in use ("opengl", "software", ...).
+    const char* rendererName() const { return rendererName_; }
+
+  protected:
+    void BackendClear(const PixelRect& area, Color32 color) override;
+    void BackendSetViewport(const PixelRect& rect) override;
+    void BackendDraw(std::span<const Vertex> vertices, std::span<const int> indices,
+                     TextureId texture) override;
+    void BackendPresent() override;
+    bool BackendReadPixels(Image& out) override;
+    bool BackendCreateTexture(TextureId id, int width, int height,
+                              const std::uint8_t* rgba) override;
+    bool BackendUpdateTexture(TextureId id, const std::uint8_t* rgba) override;
+    void BackendDestroyTexture(TextureId id) override;
+
+  private:
+    explicit SdlRenderDevice(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+    SDL_Renderer* renderer_;
+    bool accelerated_ = false;
+    const char* rendererName_ = "";
+    struct Texture {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+    };
+    std::unordered_map<TextureId, Texture> textures_;
+};
+
+}  // namespace tug

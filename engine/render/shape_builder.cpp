@@ -1,0 +1,240 @@
+#include "engine/render/shape_builder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tug {
+namespace {
+
+constexpr float kChordError = 0.25f;  // pixels a curve may sag below its true outline
+constexpr float kMiterLimit = 4.0f;   // longest mitre, in half-widths
+
+Vector2 Perp(Vector2 v) {
+    return {-v.y, v.x};
+}
+
+}  // namespace
+
+int ShapeBuilder::CircleSegments(float pixelRadius) {
+    if (!(pixelRadius > kChordError)) return 8;
+    float step = 2.0f * std::acos(1.0f - kChordError / pixelRadius);
+    int segments = static_cast<int>(std::ceil(2.0f * Mathf::PI / step));
+    // A multiple of four puts vertices on the extreme points, so bounds are exact.
+    segments = (segments + 3) / 4 * 4;
+    return std::clamp(segments, 8, 256);
+}
+
+int ShapeBuilder::SegmentsFor(float localRadius) const {
+    return CircleSegments(std::fabs(localRadius) * transform_.uniformScale());
+}
+
+void ShapeBuilder::BeginBounds(Vector2 min, Vector2 max) {
+    boundsMin_ = min;
+    boundsMax_ = max;
+    float w = max.x - min.x;
+    float h = max.y - min.y;
+    invBoundsSize_ = {w > 1e-12f ? 1.0f / w : 0.0f, h > 1e-12f ? 1.0f / h : 0.0f};
+}
+
+int ShapeBuilder::PushVertex(Vector2 local, Color32 color) {
+    int index = static_cast<int>(batch_->vertices.size());
+    Vector2 uv{(local.x - boundsMin_.x) * invBoundsSize_.x,
+               (boundsMax_.y - local.y) * invBoundsSize_.y};
+    batch_->vertices.push_back({transform_.Apply(local), color, uv});
+    return index;
+}
+
+void ShapeBuilder::EmitFan(Vector2 centre, Color32 color) {
+    std::vector<Vector2>& outline = batch_->outline;
+    // Points that meet (corners of a pill-shaped rounded rectangle) would give empty triangles.
+    float size = std::max(boundsMax_.x - boundsMin_.x, boundsMax_.y - boundsMin_.y);
+    float eps = 1e-5f * std::max(size, 1e-3f);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        if (kept > 0 && std::fabs(outline[i].x - outline[kept - 1].x) <= eps &&
+            std::fabs(outline[i].y - outline[kept - 1].y) <= eps) {
+            continue;
+        }
+        outline[kept++] = outline[i];
+    }
+    outline.resize(kept);
+    if (kept > 2 && std::fabs(outline.back().x - outline.front().x) <= eps &&
+        std::fabs(outline.back().y - outline.front().y) <= eps) {
+        outline.pop_back();
+    }
+    int n = static_cast<int>(outline.size());
+    if (n < 2) return;
+    int hub = PushVertex(centre, color);
+    int first = static_cast<int>(batch_->vertices.size());
+    for (const Vector2& p : outline) PushVertex(p, color);
+    for (int i = 0; i < n; ++i) {
+        batch_->indices.push_back(hub);
+        batch_->indices.push_back(first + i);
+        batch_->indices.push_back(first + (i + 1) % n);
+    }
+}
+
+void ShapeBuilder::Rectangle(Rect rect, Color32 color) {
+    TexturedRectangle(rect, {0.0f, 0.0f, 1.0f, 1.0f}, color);
+}
+
+void ShapeBuilder::TexturedRectangle(Rect rect, Rect uv, Color32 color) {
+    int base = static_cast<int>(batch_->vertices.size());
+    Vector2 p0{rect.x, rect.y};
+    Vector2 p1{rect.xMax(), rect.y};
+    Vector2 p2{rect.xMax(), rect.yMax()};
+    Vector2 p3{rect.x, rect.yMax()};
+    // Local y grows upwards, image rows downwards: the top edge takes uv.y.
+    batch_->vertices.push_back({transform_.Apply(p0), color, {uv.x, uv.yMax()}});
+    batch_->vertices.push_back({transform_.Apply(p1), color, {uv.xMax(), uv.yMax()}});
+    batch_->vertices.push_back({transform_.Apply(p2), color, {uv.xMax(), uv.y}});
+    batch_->vertices.push_back({transform_.Apply(p3), color, {uv.x, uv.y}});
+    for (int i : {0, 1, 2, 0, 2, 3}) batch_->indices.push_back(base + i);
+}
+
+void ShapeBuilder::RoundedRectangle(Rect rect, float radius, Color32 color) {
+    float limit = 0.5f * std::min(std::fabs(rect.width), std::fabs(rect.height));
+    radius = std::clamp(radius, 0.0f, limit);
+    if (radius <= 1e-6f) {
+        Rectangle(rect, color);
+        return;
+    }
+    int perCorner = SegmentsFor(radius) / 4;
+    BeginBounds({rect.x, rect.y}, {rect.xMax(), rect.yMax()});
+    batch_->outline.clear();
+    // Corner centres counter-clockwise from the lower-right; each sweeps a quarter turn.
+    const Vector2 centres[4] = {{rect.xMax() - radius, rect.y + radius},
+                                {rect.xMax() - radius, rect.yMax() - radius},
+                                {rect.x + radius, rect.yMax() - radius},
+                                {rect.x + radius, rect.y + radius}};
+    for (int corner = 0; corner < 4; ++corner) {
+        float start = -0.5f * Mathf::PI + corner * 0.5f * Mathf::PI;
+        for (int i = 0; i <= perCorner; ++i) {
+            float angle = start + 0.5f * Mathf::PI * static_cast<float>(i) / perCorner;
+            batch_->outline.push_back(centres[corner] +
+                                      Vector2{std::cos(angle) * radius, std::sin(angle) * radius});
+        }
+    }
+    EmitFan(rect.center(), color);
+}
+
+void ShapeBuilder::Circle(Vector2 centre, float radius, Color32 color) {
+    radius = std::fabs(radius);
+    int segments = SegmentsFor(radius);
+    BeginBounds(centre - Vector2{radius, radius}, centre + Vector2{radius, radius});
+    batch_->outline.clear();
+    for (int i = 0; i < segments; ++i) {
+        float angle = 2.0f * Mathf::PI * static_cast<float>(i) / segments;
+        batch_->outline.push_back(centre +
+                                  Vector2{std::cos(angle) * radius, std::sin(angle) * radius});
+    }
+    EmitFan(centre, color);
+}
+
+void ShapeBuilder::ConvexPolygon(std::span<const Vector2> points, Color32 color) {
+    if (points.size() < 3) return;
+    Vector2 min = points[0];
+    Vector2 max = points[0];
+    for (const Vector2& p : points) {
+        min = {std::min(min.x, p.x), std::min(min.y, p.y)};
+        max = {std::max(max.x, p.x), std::max(max.y, p.y)};
+    }
+    BeginBounds(min, max);
+    int base = static_cast<int>(batch_->vertices.size());
+    for (const Vector2& p : points) PushVertex(p, color);
+    int n = static_cast<int>(points.size());
+    for (int i = 1; i + 1 < n; ++i) {
+        batch_->indices.push_back(base);
+        batch_->indices.push_back(base + i);
+        batch_->indices.push_back(base + i + 1);
+    }
+}
+
+void ShapeBuilder::Capsule(Vector2 a, Vector2 b, float radius, Color32 color) {
+    radius = std::fabs(radius);
+    Vector2 axis = b - a;
+    float length = axis.magnitude();
+    if (length < 1e-6f) {
+        Circle(a, radius, color);
+        return;
+    }
+    Vector2 dir = axis / length;
+    int perCap = SegmentsFor(radius) / 2;
+    Vector2 r{radius, radius};
+    BeginBounds({std::min(a.x, b.x) - radius, std::min(a.y, b.y) - radius},
+                Vector2{std::max(a.x, b.x), std::max(a.y, b.y)} + r);
+    batch_->outline.clear();
+    float base = std::atan2(dir.y, dir.x);
+    // Half a turn around b (facing away from a), then half a turn around a.
+    for (int cap = 0; cap < 2; ++cap) {
+        Vector2 centre = cap == 0 ? b : a;
+        float start = base - 0.5f * Mathf::PI + cap * Mathf::PI;
+        for (int i = 0; i <= perCap; ++i) {
+            float angle = start + Mathf::PI * static_cast<float>(i) / perCap;
+            batch_->outline.push_back(centre +
+                                      Vector2{std::cos(angle) * radius, std::sin(angle) * radius});
+        }
+    }
+    EmitFan((a + b) * 0.5f, color);
+}
+
+void ShapeBuilder::Polyline(std::span<const Vector2> points, float width, Color32 color,
+                            bool closed) {
+    batch_->outline.clear();
+    for (const Vector2& p : points) {
+        if (batch_->outline.empty() || (p - batch_->outline.back()).sqrMagnitude() > 1e-12f) {
+            batch_->outline.push_back(p);
+        }
+    }
+    if (closed && batch_->outline.size() > 2 &&
+        (batch_->outline.front() - batch_->outline.back()).sqrMagnitude() <= 1e-12f) {
+        batch_->outline.pop_back();
+    }
+    int n = static_cast<int>(batch_->outline.size());
+    if (n < 2 || !(std::fabs(width) > 0.0f)) return;
+    if (closed && n < 3) closed = false;
+    float half = 0.5f * std::fabs(width);
+
+    Vector2 min = batch_->outline[0];
+    Vector2 max = batch_->outline[0];
+    for (const Vector2& p : batch_->outline) {
+        min = {std::min(min.x, p.x), std::min(min.y, p.y)};
+        max = {std::max(max.x, p.x), std::max(max.y, p.y)};
+    }
+    BeginBounds(min - Vector2{half, half}, max + Vector2{half, half});
+
+    int base = static_cast<int>(batch_->vertices.size());
+    for (int i = 0; i < n; ++i) {
+        bool hasPrev = closed || i > 0;
+        bool hasNext = closed || i + 1 < n;
+        Vector2 p = batch_->outline[i];
+        Vector2 inDir = hasPrev ? (p - batch_->outline[(i + n - 1) % n]).normalized() : Vector2{};
+        Vector2 outDir = hasNext ? (batch_->outline[(i + 1) % n] - p).normalized() : Vector2{};
+        if (!hasPrev) inDir = outDir;
+        if (!hasNext) outDir = inDir;
+        Vector2 n0 = Perp(inDir);
+        Vector2 n1 = Perp(outDir);
+        Vector2 miter = n0 + n1;
+        float offset = half;
+        if (miter.sqrMagnitude() < 1e-8f) {
+            // The line turns straight back: square it off along the incoming normal.
+            miter = n0;
+        } else {
+            miter = miter.normalized();
+            float cosine = Vector2::Dot(miter, n0);
+            offset = std::min(half / std::max(cosine, 1e-4f), half * kMiterLimit);
+        }
+        PushVertex(p + miter * offset, color);
+        PushVertex(p - miter * offset, color);
+    }
+    int segments = closed ? n : n - 1;
+    for (int i = 0; i < segments; ++i) {
+        int l0 = base + 2 * i;
+        int r0 = l0 + 1;
+        int l1 = base + 2 * ((i + 1) % n);
+        int r1 = l1 + 1;
+        for (int idx : {l0, r0, r1, l0, r1, l1}) batch_->indices.push_back(idx);
+    }
+}
+
+}  // namespace tug
