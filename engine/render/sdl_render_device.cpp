@@ -2,7 +2,8 @@
 //   [x] BackendClear          SDL_RenderClear for the whole output, a fill without blending
 //                             for a viewport
 //   [x] BackendSetViewport    SDL_RenderSetClipRect (positions stay in output pixels)
-//   [x] BackendDraw           SDL_RenderGeometryRaw, straight from the Vertex array
+//   [x] BackendDraw           SDL_RenderGeometryRaw, straight from the Vertex array (textured
+//                             rectangles re-split for the software renderer, see below)
 //   [x] BackendPresent        SDL_RenderPresent
 //   [x] BackendReadPixels     SDL_RenderReadPixels as RGBA8
 //   [x] Backend*Texture       static RGBA32 textures with alpha blending and linear filtering
@@ -11,6 +12,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -93,12 +95,91 @@ void SdlRenderDevice::BackendSetViewport(const PixelRect& rect) {
     SDL_RenderSetClipRect(renderer_, &clip);
 }
 
+namespace {
+
+// SDL 2.26's software renderer turns two triangles that make an axis-aligned textured rectangle
+// into a blit, and picks the wrong texels when their shared edge runs from the top-right to the
+// bottom-left corner. Splitting such a rectangle along the other diagonal draws the same picture
+// (texture coordinates of a rectangle vary linearly) and takes the blit path correctly.
+bool SplitAlongMainDiagonal(std::span<const Vertex> vertices, const int* tri, int* out) {
+    int corners[4];
+    int count = 0;
+    for (int i = 0; i < 6; ++i) {
+        bool seen = false;
+        for (int k = 0; k < count; ++k) seen = seen || corners[k] == tri[i];
+        if (!seen) {
+            if (count == 4) return false;
+            corners[count++] = tri[i];
+        }
+    }
+    if (count != 4) return false;
+    float xs[2] = {vertices[corners[0]].position.x, 0.0f};
+    float ys[2] = {vertices[corners[0]].position.y, 0.0f};
+    bool hasX = false;
+    bool hasY = false;
+    for (int k = 1; k < 4; ++k) {
+        Vector2 p = vertices[corners[k]].position;
+        if (p.x != xs[0]) {
+            if (hasX && p.x != xs[1]) return false;
+            xs[1] = p.x;
+            hasX = true;
+        }
+        if (p.y != ys[0]) {
+            if (hasY && p.y != ys[1]) return false;
+            ys[1] = p.y;
+            hasY = true;
+        }
+    }
+    if (!hasX || !hasY) return false;
+    float left = std::min(xs[0], xs[1]);
+    float top = std::min(ys[0], ys[1]);
+    int tl = -1;
+    int tr = -1;
+    int br = -1;
+    int bl = -1;
+    for (int k = 0; k < 4; ++k) {
+        Vector2 p = vertices[corners[k]].position;
+        int& slot = p.y == top ? (p.x == left ? tl : tr) : (p.x == left ? bl : br);
+        if (slot != -1) return false;
+        slot = corners[k];
+    }
+    // Only two triangles that meet along a diagonal cover the rectangle exactly once.
+    int shared = 0;
+    bool mainDiagonal = false;
+    bool otherDiagonal = false;
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 3; k < 6; ++k) {
+            if (tri[i] != tri[k]) continue;
+            ++shared;
+            mainDiagonal = mainDiagonal || tri[i] == tl || tri[i] == br;
+            otherDiagonal = otherDiagonal || tri[i] == tr || tri[i] == bl;
+        }
+    }
+    if (shared != 2 || mainDiagonal == otherDiagonal) return false;
+    const int split[6] = {tl, tr, br, tl, br, bl};
+    std::copy(split, split + 6, out);
+    return true;
+}
+
+}  // namespace
+
 void SdlRenderDevice::BackendDraw(std::span<const Vertex> vertices, std::span<const int> indices,
                                   TextureId texture) {
     SDL_Texture* sdlTexture = nullptr;
     if (texture != 0) {
         auto it = textures_.find(texture);
         if (it != textures_.end()) sdlTexture = it->second.texture;
+    }
+    if (sdlTexture != nullptr && !accelerated_) {
+        resplit_.assign(indices.begin(), indices.end());
+        for (std::size_t t = 0; t + 6 <= resplit_.size();) {
+            if (SplitAlongMainDiagonal(vertices, &resplit_[t], &resplit_[t])) {
+                t += 6;
+            } else {
+                t += 3;
+            }
+        }
+        indices = resplit_;
     }
     constexpr int stride = static_cast<int>(sizeof(Vertex));
     const Vertex* v = vertices.data();

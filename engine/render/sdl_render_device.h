@@ -2,6 +2,7 @@
 // SdlRenderDevice: the render device of a real window, over SDL_Renderer.
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/render_device.h"
 
@@ -58,6 +59,7 @@ class SdlRenderDevice final : public RenderDevice {
         int height = 0;
     };
     std::unordered_map<TextureId, Texture> textures_;
+    std::vector<int> resplit_;  // index scratch for the software renderer's rectangles
 };
 
 }  // namespace tug
