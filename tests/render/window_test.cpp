@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include "engine/platform/screen.h"
@@ -16,9 +17,14 @@
 #include "tests/render/png_reader.h"
 #include "tests/render/xvfb_display.h"
 
-// The X11 client libraries keep a few process-lifetime allocations that are not ours.
+// The X11 client libraries keep a few process-lifetime allocations that are not ours. SDL loads
+// them with dlopen and unloads them again, which would leave the leak checker unable to name
+// them, so the window tests pin them in memory first (see PinWindowSystemLibraries).
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libX11\nleak:libxcb\nleak:libSDL2\nleak:libdbus\nleak:libfontconfig\n";
+    return "leak:libX11\nleak:libxcb\nleak:libXext\nleak:libXi\nleak:libXrandr\nleak:"
+           "libXcursor\nleak:libXfixes\nleak:libXss\nleak:libxkbcommon\nleak:libSDL2\nleak:"
+           "libdbus\nleak:libfontconfig\nleak:swrast_dri\nleak:libGLX_mesa\nleak:libLLVM\nleak:"
+           "libdrm\n";
 }
 
 namespace tug {
@@ -29,7 +35,20 @@ constexpr Color32 kRed{255, 0, 0, 255};
 
 class WindowTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { testing::XvfbDisplay::Ensure(); }
+    static void SetUpTestSuite() {
+        PinWindowSystemLibraries();
+        testing::XvfbDisplay::Ensure();
+    }
+
+    static void PinWindowSystemLibraries() {
+        for (const char* lib :
+             {"libX11.so.6", "libX11-xcb.so.1", "libxcb.so.1", "libXext.so.6", "libXcursor.so.1",
+              "libXi.so.6", "libXfixes.so.3", "libXrandr.so.2", "libXss.so.1", "libxkbcommon.so.0",
+              "libXrender.so.1", "libXinerama.so.1",
+              "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+            ::dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+        }
+    }
     static void TearDownTestSuite() { testing::XvfbDisplay::Release(); }
 
     void SetUp() override {
