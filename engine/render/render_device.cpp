@@ -72,7 +72,7 @@ void RenderDevice::DrawGeometry(std::span<const Vertex> vertices, std::span<cons
     if (indices.empty() || viewport_.width <= 0 || viewport_.height <= 0) return;
     const int count = static_cast<int>(vertices.size());
     bool valid = indices.size() % 3 == 0;
-    for (int index : indices) valid = valid && index >= 0 && index < count;
+    for (int index : indices) valid &= static_cast<unsigned>(index) < static_cast<unsigned>(count);
     if (!valid) {
         if (!warnedBadIndex_) {
             Log::Errorf(
@@ -97,9 +97,12 @@ void RenderDevice::DrawGeometry(std::span<const Vertex> vertices, std::span<cons
         Flush();
         pendingTexture_ = texture;
     }
-    int base = static_cast<int>(pending_.vertices.size());
+    const int base = static_cast<int>(pending_.vertices.size());
     pending_.vertices.insert(pending_.vertices.end(), vertices.begin(), vertices.end());
-    for (int index : indices) pending_.indices.push_back(base + index);
+    const std::size_t start = pending_.indices.size();
+    pending_.indices.resize(start + indices.size());
+    int* out = pending_.indices.data() + start;
+    for (std::size_t i = 0; i < indices.size(); ++i) out[i] = base + indices[i];
 }
 
 void RenderDevice::Flush() {

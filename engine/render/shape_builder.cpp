@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tug {
 namespace {
@@ -11,6 +12,27 @@ constexpr float kMiterLimit = 4.0f;   // longest mitre, in half-widths
 
 Vector2 Perp(Vector2 v) {
     return {-v.y, v.x};
+}
+
+// Points of the unit circle for every segment count CircleSegments can return (multiples of 4
+// up to 256), counter-clockwise from angle 0; built once, on first use.
+const Vector2* UnitCircle(int segments) {
+    static const std::vector<std::vector<Vector2>> tables = [] {
+        std::vector<std::vector<Vector2>> t(65);
+        for (int k = 1; k <= 64; ++k) {
+            int n = 4 * k;
+            t[k].resize(n);
+            for (int i = 0; i < n; ++i) {
+                double angle = 2.0 * 3.14159265358979323846 * i / n;
+                auto snap = [](double v) {
+                    return std::fabs(v) < 1e-9 ? 0.0f : static_cast<float>(v);
+                };
+                t[k][i] = {snap(std::cos(angle)), snap(std::sin(angle))};
+            }
+        }
+        return t;
+    }();
+    return tables[static_cast<std::size_t>(std::clamp(segments / 4, 1, 64))].data();
 }
 
 }  // namespace
@@ -107,12 +129,13 @@ void ShapeBuilder::RoundedRectangle(Rect rect, float radius, Color32 color) {
                                 {rect.xMax() - radius, rect.yMax() - radius},
                                 {rect.x + radius, rect.yMax() - radius},
                                 {rect.x + radius, rect.y + radius}};
+    const int n = perCorner * 4;
+    const Vector2* unit = UnitCircle(n);
     for (int corner = 0; corner < 4; ++corner) {
-        float start = -0.5f * Mathf::PI + corner * 0.5f * Mathf::PI;
+        // The lower-right corner starts pointing down (three quarters of a turn).
+        int start = 3 * perCorner + corner * perCorner;
         for (int i = 0; i <= perCorner; ++i) {
-            float angle = start + 0.5f * Mathf::PI * static_cast<float>(i) / perCorner;
-            batch_->outline.push_back(centres[corner] +
-                                      Vector2{std::cos(angle) * radius, std::sin(angle) * radius});
+            batch_->outline.push_back(centres[corner] + unit[(start + i) % n] * radius);
         }
     }
     EmitFan(rect.center(), color);
@@ -123,11 +146,8 @@ void ShapeBuilder::Circle(Vector2 centre, float radius, Color32 color) {
     int segments = SegmentsFor(radius);
     BeginBounds(centre - Vector2{radius, radius}, centre + Vector2{radius, radius});
     batch_->outline.clear();
-    for (int i = 0; i < segments; ++i) {
-        float angle = 2.0f * Mathf::PI * static_cast<float>(i) / segments;
-        batch_->outline.push_back(centre +
-                                  Vector2{std::cos(angle) * radius, std::sin(angle) * radius});
-    }
+    const Vector2* unit = UnitCircle(segments);
+    for (int i = 0; i < segments; ++i) batch_->outline.push_back(centre + unit[i] * radius);
     EmitFan(centre, color);
 }
 
@@ -164,15 +184,17 @@ void ShapeBuilder::Capsule(Vector2 a, Vector2 b, float radius, Color32 color) {
     BeginBounds({std::min(a.x, b.x) - radius, std::min(a.y, b.y) - radius},
                 Vector2{std::max(a.x, b.x), std::max(a.y, b.y)} + r);
     batch_->outline.clear();
-    float base = std::atan2(dir.y, dir.x);
-    // Half a turn around b (facing away from a), then half a turn around a.
+    const int n = perCap * 2;
+    const Vector2* unit = UnitCircle(n);
+    // Half a turn around b (facing away from a), then half a turn around a; the table's angles
+    // are turned so that angle 0 points from a to b.
     for (int cap = 0; cap < 2; ++cap) {
         Vector2 centre = cap == 0 ? b : a;
-        float start = base - 0.5f * Mathf::PI + cap * Mathf::PI;
+        int start = cap == 0 ? 3 * n / 4 : n / 4;
         for (int i = 0; i <= perCap; ++i) {
-            float angle = start + Mathf::PI * static_cast<float>(i) / perCap;
-            batch_->outline.push_back(centre +
-                                      Vector2{std::cos(angle) * radius, std::sin(angle) * radius});
+            Vector2 u = unit[(start + i) % n];
+            Vector2 turned{u.x * dir.x - u.y * dir.y, u.x * dir.y + u.y * dir.x};
+            batch_->outline.push_back(centre + turned * radius);
         }
     }
     EmitFan((a + b) * 0.5f, color);
