@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -16,8 +17,15 @@ class LoopbackHttpServer {
   public:
     explicit LoopbackHttpServer(std::function<void(httplib::Server&)> routes) {
         routes(server_);
+        // One request per connection: a client that keeps its connection open must not hold
+        // up the server's shutdown.
+        server_.set_keep_alive_max_count(1);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // stop() before the accept loop runs would be lost and the join below would hang.
+        for (int i = 0; i < 2000 && !server_.is_running(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     ~LoopbackHttpServer() {
         server_.stop();
