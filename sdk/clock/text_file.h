@@ -1,8 +1,9 @@
 #pragma once
 // Whole-file reads and atomic whole-file writes for the small JSON files of the sdk stand-ins.
 //
-// A write goes to "<path>.tmp", is flushed to disk and renamed over the old file, so a crash
-// leaves either the old or the new content, never half of one.
+// Writes go through the engine's AtomicFile (temporary file, sync, rename), so a crash leaves
+// either the old or the new content, never half of one; this adds the creation of missing
+// folders and the setting aside of unreadable files.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -2,7 +2,8 @@
 // Preferences: the key-value preference store as the services see it (ints and floats).
 //
 // The services take this small interface so that tests can hand them a store in memory; the game
-// binds it to the engine's preference store, which writes every change through at once.
+// hands them PlayerPrefsPreferences, the engine's preference store, which writes every change
+// through at once.
 #include <map>
 #include <string>
 #include <variant>
@@ -20,6 +21,16 @@ class Preferences {
     /// False when the value could not be stored.
     virtual bool SetInt(const std::string& key, int value) = 0;
     virtual bool SetFloat(const std::string& key, float value) = 0;
+};
+
+/// The engine's preference store of the running process (PlayerPrefs): what the game uses.
+class PlayerPrefsPreferences final : public Preferences {
+  public:
+    bool HasKey(const std::string& key) const override;
+    int GetInt(const std::string& key, int defaultValue = 0) const override;
+    float GetFloat(const std::string& key, float defaultValue = 0.0f) const override;
+    bool SetInt(const std::string& key, int value) override;
+    bool SetFloat(const std::string& key, float value) override;
 };
 
 /// Preferences kept in memory, for tests.
