@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/log/log.h"
+#include "engine/os/os.h"
 #include "sdk/clock/text_file.h"
 
 namespace tug {
@@ -49,8 +50,9 @@ LocalNotification NotificationFromJson(const json& j) {
 
 }  // namespace
 
-LocalNotificationService::LocalNotificationService(std::string schedulePath)
-    : path_(std::move(schedulePath)) {
+LocalNotificationService::LocalNotificationService(std::string schedulePath,
+                                                   NotificationPermissions* permissions)
+    : path_(std::move(schedulePath)), permissions_(permissions) {
     if (!path_.empty()) Load();
 }
 
@@ -150,23 +152,17 @@ std::vector<LocalNotification> LocalNotificationService::Scheduled() const {
     return list;
 }
 
-std::shared_ptr<const NotificationPermissionRequest> LocalNotificationService::RequestPermission(
-    std::function<void(NotificationPermission)> callback) {
-    auto request = std::make_shared<NotificationPermissionRequest>();
-    request->callback_ = std::move(callback);
-    openRequests_.push_back(request);
-    return request;
+NotificationPermissions& LocalNotificationService::permissions() const {
+    return permissions_ != nullptr ? *permissions_ : Os::notificationPermissions();
 }
 
-void LocalNotificationService::Pump() {
-    // Requests made by a callback below are answered on the next Pump.
-    auto answering = std::move(openRequests_);
-    openRequests_.clear();
-    for (auto& request : answering) {
-        request->status_ = answer_;
-        permission_ = answer_;
-        if (request->callback_) request->callback_(answer_);
-    }
+std::shared_ptr<const PermissionRequest> LocalNotificationService::RequestPermission(
+    std::function<void(PermissionStatus)> callback) {
+    return permissions().Request(std::move(callback));
+}
+
+PermissionStatus LocalNotificationService::permission() const {
+    return permissions().status();
 }
 
 std::string FormatNotificationListing(std::vector<LocalNotification> notifications) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/os/notification_permission.h"
 #include "sdk/clock/date_time.h"
 
 namespace tug {
@@ -39,21 +40,6 @@ struct LocalNotification {
     std::optional<int> badgeNumber;
 };
 
-enum class NotificationPermission { NotDetermined = 0, Granted = 1, Denied = 2 };
-
-/// One request for the permission to post notifications. Its status stays NotDetermined while
-/// the request is open (the system's dialog is up).
-class NotificationPermissionRequest {
-  public:
-    NotificationPermission status() const { return status_; }
-    bool pending() const { return status_ == NotificationPermission::NotDetermined; }
-
-  private:
-    friend class LocalNotificationService;
-    NotificationPermission status_ = NotificationPermission::NotDetermined;
-    std::function<void(NotificationPermission)> callback_;
-};
-
 /// The operations the game uses.
 class NotificationService {
   public:
@@ -71,14 +57,12 @@ class NotificationService {
     /// Everything scheduled, earliest first.
     virtual std::vector<LocalNotification> Scheduled() const = 0;
 
-    /// Asks for the permission; the answer arrives on a later frame (see Pump), then `callback`
-    /// runs once on the caller's thread.
-    virtual std::shared_ptr<const NotificationPermissionRequest> RequestPermission(
-        std::function<void(NotificationPermission)> callback = {}) = 0;
-    /// The last answer to a permission request.
-    virtual NotificationPermission permission() const = 0;
-    /// Delivers the answers that have arrived; call once a frame.
-    virtual void Pump() = 0;
+    /// Asks the operating system for the permission to post. The request stays RequestPending
+    /// until the answer arrives on a later frame; then `callback` runs once.
+    virtual std::shared_ptr<const PermissionRequest> RequestPermission(
+        std::function<void(PermissionStatus)> callback = {}) = 0;
+    /// The last answer to a permission request (NotRequested before the first).
+    virtual PermissionStatus permission() const = 0;
 
     /// True when the game was opened by tapping one of its notifications.
     virtual bool openedFromNotification() const = 0;
@@ -91,8 +75,10 @@ class LocalNotificationService final : public NotificationService {
   public:
     /// With an empty `schedulePath` the schedule lives in memory only. Otherwise it is read from
     /// that file; a file that cannot be read logs one error naming it, is kept as
-    /// "<schedulePath>.bad" and the service starts empty.
-    explicit LocalNotificationService(std::string schedulePath = {});
+    /// "<schedulePath>.bad" and the service starts empty. Permission requests go to
+    /// `permissions`, or to the operating system's (Os::notificationPermissions()) when null.
+    explicit LocalNotificationService(std::string schedulePath = {},
+                                      NotificationPermissions* permissions = nullptr);
 
     void RegisterChannel(const NotificationChannel& channel) override;
     std::vector<NotificationChannel> channels() const override { return channels_; }
@@ -102,17 +88,14 @@ class LocalNotificationService final : public NotificationService {
     bool Cancel(int id) override;
     std::vector<LocalNotification> Scheduled() const override;
 
-    std::shared_ptr<const NotificationPermissionRequest> RequestPermission(
-        std::function<void(NotificationPermission)> callback = {}) override;
-    NotificationPermission permission() const override { return permission_; }
-    void Pump() override;
+    std::shared_ptr<const PermissionRequest> RequestPermission(
+        std::function<void(PermissionStatus)> callback = {}) override;
+    PermissionStatus permission() const override;
 
     bool openedFromNotification() const override { return openedFromNotification_; }
     void RemoveAllDisplayed() override { ++displayedRemovals_; }
 
     // ---- simulation ----
-    /// What the next permission requests are answered (Granted unless told otherwise).
-    void setPermissionAnswer(NotificationPermission answer) { answer_ = answer; }
     /// Set from the command line ("--opened-from-notification").
     void setOpenedFromNotification(bool value) { openedFromNotification_ = value; }
     int displayedRemovals() const { return displayedRemovals_; }
@@ -121,14 +104,13 @@ class LocalNotificationService final : public NotificationService {
   private:
     void Load();
     void Save() const;
+    NotificationPermissions& permissions() const;
 
     std::string path_;
     std::vector<NotificationChannel> channels_;
     std::vector<LocalNotification> scheduled_;
     int nextId_ = 1;
-    NotificationPermission permission_ = NotificationPermission::NotDetermined;
-    NotificationPermission answer_ = NotificationPermission::Granted;
-    std::vector<std::shared_ptr<NotificationPermissionRequest>> openRequests_;
+    NotificationPermissions* permissions_;
     bool openedFromNotification_ = false;
     int displayedRemovals_ = 0;
 };

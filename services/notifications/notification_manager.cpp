@@ -4,6 +4,7 @@
 
 #include "engine/log/log.h"
 #include "engine/math/random.h"
+#include "engine/os/os.h"
 
 namespace tug {
 
@@ -33,7 +34,7 @@ void NotificationManager::OnInitChannelNoti() {
     isInited = true;
 }
 
-std::shared_ptr<const NotificationPermissionRequest> NotificationManager::RequesttPermission() {
+std::shared_ptr<const PermissionRequest> NotificationManager::RequesttPermission() {
     if (manager == nullptr) return nullptr;
     return manager->RequestPermission();
 }
@@ -132,9 +133,10 @@ void NotificationManager::SendNotification(NotiType notiType, DateTime fireTime)
     if (index < 0 || index >= static_cast<int>(contents.size())) {
         throw std::out_of_range("reminder text index " + std::to_string(index));
     }
-    SendNotification(appDisplayName_, contents[static_cast<std::size_t>(index)], fireTime,
-                     std::nullopt, false, entry->channelID, entry->smallIconName,
-                     entry->largeIconName);
+    const std::string& title =
+        appDisplayName_.empty() ? Os::appInfo().displayName() : appDisplayName_;
+    SendNotification(title, contents[static_cast<std::size_t>(index)], fireTime, std::nullopt,
+                     false, entry->channelID, entry->smallIconName, entry->largeIconName);
 }
 
 void NotificationManager::SendNotification(const std::string& title, const std::string& body,

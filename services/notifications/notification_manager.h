@@ -34,6 +34,7 @@ class NotificationManager {
         Preferences* prefs = nullptr;
         /// A whole number from `min` to `maxExclusive - 1`; the engine's shared source by default.
         std::function<int(int min, int maxExclusive)> random;
+        /// The notifications' title; the operating system's display name of the app when empty.
         std::string appDisplayName;
     };
 
@@ -45,7 +46,7 @@ class NotificationManager {
     void OnInitChannelNoti();
     /// Asks for the permission to post; the caller waits while the request is pending. The
     /// answer is not used.
-    std::shared_ptr<const NotificationPermissionRequest> RequesttPermission();
+    std::shared_ptr<const PermissionRequest> RequesttPermission();
     /// Schedules the month when it is due, then clears the shown notifications when the game was
     /// opened from one.
     void I_OnInit();

@@ -99,25 +99,18 @@ TEST_F(LocalNotificationServiceTest, AnUnreadableScheduleIsSetAsideAndTheService
     }
 }
 
-TEST(LocalNotificationPermissionTest, AnswersArriveOnALaterPump) {
-    LocalNotificationService service;
-    service.setPermissionAnswer(NotificationPermission::Denied);
-    std::vector<NotificationPermission> answers;
-    auto request = service.RequestPermission([&](NotificationPermission p) {
-        answers.push_back(p);
-        // A request made while answering waits for the next pump.
-        service.RequestPermission([&](NotificationPermission q) { answers.push_back(q); });
-    });
-    EXPECT_TRUE(request->pending());
-    EXPECT_EQ(service.permission(), NotificationPermission::NotDetermined);
-    service.Pump();
-    EXPECT_EQ(request->status(), NotificationPermission::Denied);
-    EXPECT_EQ(service.permission(), NotificationPermission::Denied);
-    EXPECT_EQ(answers.size(), 1u);
-    service.Pump();
-    EXPECT_EQ(answers.size(), 2u);
-    service.Pump();
-    EXPECT_EQ(answers.size(), 2u);  // each callback runs once
+TEST(LocalNotificationPermissionTest, RequestsGoToTheGivenPermissions) {
+    TestNotificationPermissions permissions;
+    permissions.setAnswer(PermissionStatus::Denied);
+    LocalNotificationService service({}, &permissions);
+    int answers = 0;
+    auto request = service.RequestPermission([&](PermissionStatus) { ++answers; });
+    EXPECT_EQ(request->status(), PermissionStatus::RequestPending);
+    EXPECT_EQ(service.permission(), PermissionStatus::NotRequested);
+    permissions.Update();
+    EXPECT_EQ(request->status(), PermissionStatus::Denied);
+    EXPECT_EQ(service.permission(), PermissionStatus::Denied);
+    EXPECT_EQ(answers, 1);
 }
 
 TEST(NotificationListingTest, OneLinePerNotificationEarliestFirst) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/log/log.h"
+#include "engine/os/os.h"
 
 namespace tug {
 namespace {
@@ -96,7 +97,8 @@ class NotificationManagerTest : public ::testing::Test {
         return lines;
     }
 
-    LocalNotificationService ownService_;
+    TestNotificationPermissions permissions_;
+    LocalNotificationService ownService_{{}, &permissions_};
     NotificationService* service_ = &ownService_;
     ManualDeviceClock calendar_{DateTime::FromCivil(2024, 1, 1), 3600};
     MemoryPreferences prefs_;
@@ -269,12 +271,11 @@ class FlakyService final : public NotificationService {
     void CancelAll() override { inner_.CancelAll(); }
     bool Cancel(int id) override { return inner_.Cancel(id); }
     std::vector<LocalNotification> Scheduled() const override { return inner_.Scheduled(); }
-    std::shared_ptr<const NotificationPermissionRequest> RequestPermission(
-        std::function<void(NotificationPermission)> cb) override {
+    std::shared_ptr<const PermissionRequest> RequestPermission(
+        std::function<void(PermissionStatus)> cb) override {
         return inner_.RequestPermission(std::move(cb));
     }
-    NotificationPermission permission() const override { return inner_.permission(); }
-    void Pump() override { inner_.Pump(); }
+    PermissionStatus permission() const override { return inner_.permission(); }
     bool openedFromNotification() const override { return false; }
     void RemoveAllDisplayed() override {}
 
@@ -291,6 +292,18 @@ TEST_F(NotificationManagerTest, AFailedNotificationIsLoggedAndTheRestStillSchedu
     Start(DateTime::FromCivil(kYear, kApril, 10, 13));
     EXPECT_EQ(service_->Scheduled().size(), 53u - 5);
     EXPECT_EQ(log.CountContaining(LogLevel::Error, "the service is busy"), 5);
+}
+
+TEST_F(NotificationManagerTest, TheTitleDefaultsToTheAppsDisplayName) {
+    ScopedTestOs os;
+    os.appInfo().setDisplayName("Tug Deluxe");
+    calendar_.SetLocal(DateTime::FromCivil(kYear, kApril, 30, 13));
+    NotificationManager manager({service_, &calendar_, &prefs_, nullptr, ""});
+    manager.data = &config_;
+    manager.contents = {"x"};
+    manager.I_OnInit();
+    ASSERT_EQ(service_->Scheduled().size(), 1u);
+    EXPECT_EQ(service_->Scheduled()[0].title, "Tug Deluxe");
 }
 
 TEST_F(NotificationManagerTest, NoReminderTextsIsAnErrorPerNotification) {
@@ -314,12 +327,12 @@ TEST_F(NotificationManagerTest, OpenedFromANotificationClearsTheShownOnes) {
 
 TEST_F(NotificationManagerTest, PermissionRequestStaysPendingUntilTheServiceAnswers) {
     const auto manager = Start(DateTime::FromCivil(kYear, kApril, 10, 13));
-    ownService_.setPermissionAnswer(NotificationPermission::Denied);
+    permissions_.setAnswer(PermissionStatus::Denied);
     const auto request = manager->RequesttPermission();
     ASSERT_TRUE(request);
-    EXPECT_TRUE(request->pending());
-    ownService_.Pump();
-    EXPECT_EQ(request->status(), NotificationPermission::Denied);
+    EXPECT_EQ(request->status(), PermissionStatus::RequestPending);
+    permissions_.Update();
+    EXPECT_EQ(request->status(), PermissionStatus::Denied);
     EXPECT_EQ(service_->Scheduled().size(), 53u);  // a refusal changes nothing in the schedule
 }
 
