@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log/log.h"
+#include "engine/storage/data_folder.h"
 #include "sdk/clock/text_file.h"
 
 namespace tug {
@@ -29,8 +30,7 @@ AnchoredClock::AnchoredClock(DeviceClock& device, MonotonicSource& monotonic,
     const std::string currentBoot = monotonic_.BootId();
     const std::int64_t currentMicros = monotonic_.SinceBootMicros();
 
-    std::string readError;
-    const auto text = TextFile::Read(path_, &readError);
+    const auto text = path_.empty() ? std::nullopt : TextFile::Read(path_);
     if (text) {
         try {
             const auto json = nlohmann::json::parse(*text);
@@ -62,6 +62,7 @@ void AnchoredClock::TakeAnchor() {
                                  {"bootId", bootId_},
                                  {"sinceBootMicros", anchorMicros_}};
     std::string error;
+    if (path_.empty()) return;  // no data folder: the anchor lasts for this run only
     if (!TextFile::WriteAtomically(path_, json.dump(2) + "\n", &error)) {
         Log::Errorf("Clock anchor could not be saved: {}", error);
     }
@@ -73,6 +74,48 @@ DateTime AnchoredClock::UtcNow() {
 
 DateTime AnchoredClock::Now() {
     return UtcNow().AddSeconds(-device_.UtcOffsetSeconds());
+}
+
+}  // namespace tug
+
+namespace tug {
+namespace {
+
+struct ClockState {
+    std::unique_ptr<DeviceClock> device;
+    std::unique_ptr<TamperResistantClock> tamperResistant;
+    std::unique_ptr<MonotonicSource> monotonic;
+};
+
+ClockState& State() {
+    static ClockState state;
+    return state;
+}
+
+}  // namespace
+
+DeviceClock& Clocks::device() {
+    auto& s = State();
+    if (!s.device) s.device = std::make_unique<SystemDeviceClock>();
+    return *s.device;
+}
+
+TamperResistantClock& Clocks::tamperResistant() {
+    auto& s = State();
+    if (!s.tamperResistant) {
+        if (!s.monotonic) s.monotonic = std::make_unique<SystemMonotonicSource>();
+        s.tamperResistant = std::make_unique<AnchoredClock>(device(), *s.monotonic,
+                                                            DataFolder::Join(kAnchorFileName));
+    }
+    return *s.tamperResistant;
+}
+
+void Clocks::Install(std::unique_ptr<DeviceClock> device,
+                     std::unique_ptr<TamperResistantClock> tamperResistant) {
+    auto& s = State();
+    // The anchored clock reads the device clock: drop it before the clock it refers to.
+    s.tamperResistant = std::move(tamperResistant);
+    s.device = std::move(device);
 }
 
 }  // namespace tug

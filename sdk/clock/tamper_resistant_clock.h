@@ -7,6 +7,7 @@
 // from the same anchor, so changes of the wall clock in between do not move the trusted time.
 // After a restart the monotonic count starts again from zero and a new anchor is taken.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "sdk/clock/date_time.h"
@@ -83,7 +84,8 @@ class AnchoredClock final : public TamperResistantClock {
   public:
     /// Reads the anchor at `anchorPath` (a file in the data folder), or takes and writes a new one
     /// when there is none, it is from another boot, or it cannot be read (then one error is
-    /// logged and the unreadable file is kept beside it as "<anchorPath>.bad").
+    /// logged and the unreadable file is kept beside it as "<anchorPath>.bad"). An empty path
+    /// keeps the anchor for this run only.
     AnchoredClock(DeviceClock& device, MonotonicSource& monotonic, std::string anchorPath);
 
     DateTime Now() override;
@@ -103,6 +105,18 @@ class AnchoredClock final : public TamperResistantClock {
     std::string bootId_;
     std::int64_t anchorMicros_ = 0;
     bool anchoredNow_ = false;
+};
+
+/// The process's clocks: the system's device clock and the anchored tamper-resistant clock with
+/// its anchor in "clock_anchor.json" in the data folder, unless others were installed.
+class Clocks {
+  public:
+    static constexpr const char* kAnchorFileName = "clock_anchor.json";
+    static DeviceClock& device();
+    static TamperResistantClock& tamperResistant();
+    /// Uses these from now on; nullptr puts back the system ones (created on next use).
+    static void Install(std::unique_ptr<DeviceClock> device,
+                        std::unique_ptr<TamperResistantClock> tamperResistant);
 };
 
 }  // namespace tug

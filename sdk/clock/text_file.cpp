@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/storage/atomic_file.h"
+#include "engine/storage/data_folder.h"
 
 namespace tug::TextFile {
 
@@ -17,8 +18,13 @@ std::optional<std::string> Read(const std::string& path, std::string* error) {
 
 bool WriteAtomically(const std::string& path, std::string_view content, std::string* error) {
     const std::filesystem::path target(path);
-    std::error_code ec;
-    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+    if (target.has_parent_path()) {
+        const DataFolderResult folder = DataFolder::EnsureAt(target.parent_path().string());
+        if (!folder) {
+            if (error != nullptr) *error = folder.error;
+            return false;
+        }
+    }
     const AtomicFile::WriteResult result = AtomicFile::Write(path, content);
     if (!result && error != nullptr) *error = result.error;
     return result.ok;

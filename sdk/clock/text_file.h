@@ -12,8 +12,8 @@ namespace tug::TextFile {
 
 /// The whole file, or nullopt when it does not exist or cannot be read (`error` says which).
 std::optional<std::string> Read(const std::string& path, std::string* error = nullptr);
-/// Replaces the file whole. Creates missing parent folders. False (with `error`) on failure, and
-/// the old file is then left as it was.
+/// Replaces the file whole. Creates missing parent folders (mode 0700, like the data folder). False
+/// (with `error`) on failure, and the old file is then left as it was.
 bool WriteAtomically(const std::string& path, std::string_view content,
                      std::string* error = nullptr);
 /// Renames a file that could not be read to "<path>.bad" (replacing an older one) so that a fresh

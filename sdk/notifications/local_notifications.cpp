@@ -6,6 +6,7 @@
 
 #include "engine/log/log.h"
 #include "engine/os/os.h"
+#include "engine/storage/data_folder.h"
 #include "sdk/clock/text_file.h"
 
 namespace tug {
@@ -163,6 +164,28 @@ std::shared_ptr<const PermissionRequest> LocalNotificationService::RequestPermis
 
 PermissionStatus LocalNotificationService::permission() const {
     return permissions().status();
+}
+
+namespace {
+std::unique_ptr<NotificationService>& InstalledService() {
+    static std::unique_ptr<NotificationService> service;
+    return service;
+}
+}  // namespace
+
+NotificationService& Notifications::service() {
+    auto& installed = InstalledService();
+    if (!installed) {
+        installed = std::make_unique<LocalNotificationService>(DataFolder::Join(kScheduleFileName));
+    }
+    return *installed;
+}
+
+std::unique_ptr<NotificationService> Notifications::Install(
+    std::unique_ptr<NotificationService> service) {
+    auto previous = std::move(InstalledService());
+    InstalledService() = std::move(service);
+    return previous;
 }
 
 std::string FormatNotificationListing(std::vector<LocalNotification> notifications) {

@@ -115,6 +115,18 @@ class LocalNotificationService final : public NotificationService {
     int displayedRemovals_ = 0;
 };
 
+/// The process's notification service: the desktop stand-in keeping its schedule in
+/// "notifications.json" in the data folder, unless another one was installed.
+class Notifications {
+  public:
+    static constexpr const char* kScheduleFileName = "notifications.json";
+    static NotificationService& service();
+    /// Uses `service` from now on (nullptr: the desktop stand-in again, created on next use).
+    /// Returns the one installed before, if it was installed this way.
+    static std::unique_ptr<NotificationService> Install(
+        std::unique_ptr<NotificationService> service);
+};
+
 /// The text of `tug notifications`: one line per notification, earliest first, as
 /// "2024-04-10 21:00:00  #3  default_channel  Title: text"; "No notifications scheduled." when
 /// there are none.

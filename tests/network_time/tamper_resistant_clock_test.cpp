@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/log/log.h"
+#include "engine/storage/data_folder.h"
 #include "sdk/clock/text_file.h"
 
 namespace tug {
@@ -96,6 +97,47 @@ TEST(TextFileTest, WriteReplacesWholeAndLeavesNoTempFile) {
     EXPECT_FALSE(TextFile::WriteAtomically((dir / "taken").string(), "x", &error));
     EXPECT_NE(error.find("taken"), std::string::npos);
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tug
+
+namespace tug {
+namespace {
+
+TEST(ClocksTest, InstalledClocksAreUsedUntilPutBack) {
+    auto device = std::make_unique<ManualDeviceClock>(DateTime::FromCivil(2030, 1, 2), 0);
+    auto trusted = std::make_unique<ManualTamperResistantClock>(DateTime::FromCivil(2030, 1, 1));
+    Clocks::Install(std::move(device), std::move(trusted));
+    EXPECT_EQ(Clocks::device().UtcNow(), DateTime::FromCivil(2030, 1, 2));
+    EXPECT_EQ(Clocks::tamperResistant().Now(), DateTime::FromCivil(2030, 1, 1));
+    Clocks::Install(nullptr, nullptr);
+    EXPECT_NE(Clocks::device().UtcNow(), DateTime::FromCivil(2030, 1, 2));
+}
+
+TEST(ClocksTest, TheDefaultAnchorLivesInTheDataFolder) {
+    const auto dir = std::filesystem::temp_directory_path() / "tug_clocks_data";
+    std::filesystem::remove_all(dir);
+    DataFolder::SetOverride(dir.string());
+    Clocks::Install(nullptr, nullptr);
+    const DateTime before = Clocks::device().UtcNow();
+    const DateTime trusted = Clocks::tamperResistant().UtcNow();
+    EXPECT_GE(trusted, before);
+    EXPECT_LT(trusted.SecondsSince(before), 5.0);
+    EXPECT_TRUE(std::filesystem::exists(dir / "clock_anchor.json"));
+    Clocks::Install(nullptr, nullptr);
+    DataFolder::ClearOverride();
+    std::filesystem::remove_all(dir);
+}
+
+TEST(AnchoredClockWithoutFolderTest, AnEmptyPathKeepsTheAnchorInMemoryQuietly) {
+    ManualDeviceClock device(DateTime::FromCivil(2024, 5, 1), 0);
+    ManualMonotonicSource mono;
+    LogCapture log;
+    AnchoredClock clock(device, mono, "");
+    mono.Advance(2.0);
+    EXPECT_EQ(clock.UtcNow(), DateTime::FromCivil(2024, 5, 1, 0, 0, 2));
+    EXPECT_TRUE(log.lines().empty());
 }
 
 }  // namespace

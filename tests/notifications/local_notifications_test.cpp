@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/log/log.h"
+#include "engine/storage/data_folder.h"
 #include "sdk/clock/text_file.h"
 
 namespace tug {
@@ -122,6 +123,32 @@ TEST(NotificationListingTest, OneLinePerNotificationEarliestFirst) {
               "2024-04-10 12:00:00  #2  daily  Tug: Come back\n"
               "2024-04-10 21:00:00  #1  default_channel  Tug: Come back\n");
     EXPECT_EQ(FormatNotificationListing({}), "No notifications scheduled.\n");
+}
+
+}  // namespace
+}  // namespace tug
+
+namespace tug {
+namespace {
+
+TEST(NotificationsTest, TheDefaultServiceKeepsItsScheduleInTheDataFolder) {
+    const auto dir = std::filesystem::temp_directory_path() / "tug_notifications_data";
+    std::filesystem::remove_all(dir);
+    DataFolder::SetOverride(dir.string());
+    Notifications::Install(nullptr);
+    LocalNotification n;
+    n.fireTime = DateTime::FromCivil(2024, 4, 10, 12);
+    Notifications::service().Schedule(n);
+    EXPECT_TRUE(std::filesystem::exists(dir / "notifications.json"));
+
+    auto own = std::make_unique<LocalNotificationService>();
+    NotificationService* ownPtr = own.get();
+    auto previous = Notifications::Install(std::move(own));
+    EXPECT_NE(previous, nullptr);
+    EXPECT_EQ(&Notifications::service(), ownPtr);
+    Notifications::Install(nullptr);
+    DataFolder::ClearOverride();
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
