@@ -42,6 +42,8 @@ struct GeometryBatch {
     /// Working space of the shape builder (outline points), kept here so that a builder made
     /// afresh every frame still allocates nothing.
     std::vector<Vector2> outline;
+    std::vector<float> lineHalfWidths;
+    std::vector<Color32> lineColors;
 
     void Clear() {
         vertices.clear();

@@ -202,41 +202,57 @@ void ShapeBuilder::Capsule(Vector2 a, Vector2 b, float radius, Color32 color) {
 
 void ShapeBuilder::Polyline(std::span<const Vector2> points, float width, Color32 color,
                             bool closed) {
-    batch_->outline.clear();
-    for (const Vector2& p : points) {
-        if (batch_->outline.empty() || (p - batch_->outline.back()).sqrMagnitude() > 1e-12f) {
-            batch_->outline.push_back(p);
-        }
-    }
-    if (closed && batch_->outline.size() > 2 &&
-        (batch_->outline.front() - batch_->outline.back()).sqrMagnitude() <= 1e-12f) {
-        batch_->outline.pop_back();
-    }
-    int n = static_cast<int>(batch_->outline.size());
-    if (n < 2 || !(std::fabs(width) > 0.0f)) return;
-    if (closed && n < 3) closed = false;
-    float half = 0.5f * std::fabs(width);
+    Polyline(points, std::span<const float>(&width, 1), std::span<const Color32>(&color, 1),
+             closed);
+}
 
-    Vector2 min = batch_->outline[0];
-    Vector2 max = batch_->outline[0];
-    for (const Vector2& p : batch_->outline) {
+void ShapeBuilder::Polyline(std::span<const Vector2> points, std::span<const float> widths,
+                            std::span<const Color32> colors, bool closed) {
+    if (widths.empty() || colors.empty()) return;
+    std::vector<Vector2>& line = batch_->outline;
+    std::vector<float>& halves = batch_->lineHalfWidths;
+    std::vector<Color32>& tints = batch_->lineColors;
+    line.clear();
+    halves.clear();
+    tints.clear();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!line.empty() && (points[i] - line.back()).sqrMagnitude() <= 1e-12f) continue;
+        line.push_back(points[i]);
+        halves.push_back(0.5f * std::fabs(widths[std::min(i, widths.size() - 1)]));
+        tints.push_back(colors[std::min(i, colors.size() - 1)]);
+    }
+    if (closed && line.size() > 2 && (line.front() - line.back()).sqrMagnitude() <= 1e-12f) {
+        line.pop_back();
+        halves.pop_back();
+        tints.pop_back();
+    }
+    int n = static_cast<int>(line.size());
+    float widest = 0.0f;
+    for (float h : halves) widest = std::max(widest, h);
+    if (n < 2 || !(widest > 0.0f)) return;
+    if (closed && n < 3) closed = false;
+
+    Vector2 min = line[0];
+    Vector2 max = line[0];
+    for (const Vector2& p : line) {
         min = {std::min(min.x, p.x), std::min(min.y, p.y)};
         max = {std::max(max.x, p.x), std::max(max.y, p.y)};
     }
-    BeginBounds(min - Vector2{half, half}, max + Vector2{half, half});
+    BeginBounds(min - Vector2{widest, widest}, max + Vector2{widest, widest});
 
     int base = static_cast<int>(batch_->vertices.size());
     for (int i = 0; i < n; ++i) {
         bool hasPrev = closed || i > 0;
         bool hasNext = closed || i + 1 < n;
-        Vector2 p = batch_->outline[i];
-        Vector2 inDir = hasPrev ? (p - batch_->outline[(i + n - 1) % n]).normalized() : Vector2{};
-        Vector2 outDir = hasNext ? (batch_->outline[(i + 1) % n] - p).normalized() : Vector2{};
+        Vector2 p = line[i];
+        Vector2 inDir = hasPrev ? (p - line[(i + n - 1) % n]).normalized() : Vector2{};
+        Vector2 outDir = hasNext ? (line[(i + 1) % n] - p).normalized() : Vector2{};
         if (!hasPrev) inDir = outDir;
         if (!hasNext) outDir = inDir;
         Vector2 n0 = Perp(inDir);
         Vector2 n1 = Perp(outDir);
         Vector2 miter = n0 + n1;
+        float half = halves[i];
         float offset = half;
         if (miter.sqrMagnitude() < 1e-8f) {
             // The line turns straight back: square it off along the incoming normal.
@@ -246,8 +262,8 @@ void ShapeBuilder::Polyline(std::span<const Vector2> points, float width, Color3
             float cosine = Vector2::Dot(miter, n0);
             offset = std::min(half / std::max(cosine, 1e-4f), half * kMiterLimit);
         }
-        PushVertex(p + miter * offset, color);
-        PushVertex(p - miter * offset, color);
+        PushVertex(p + miter * offset, tints[i]);
+        PushVertex(p - miter * offset, tints[i]);
     }
     int segments = closed ? n : n - 1;
     for (int i = 0; i < segments; ++i) {

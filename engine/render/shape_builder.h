@@ -41,6 +41,10 @@ class ShapeBuilder {
     /// Line of `width` local units through `points` with mitred joins; `closed` joins the last
     /// point back to the first. Repeated points are skipped.
     void Polyline(std::span<const Vector2> points, float width, Color32 color, bool closed = false);
+    /// Polyline whose width and colour change from point to point; `widths` and `colors` give
+    /// one value per point (a shorter list repeats its last value).
+    void Polyline(std::span<const Vector2> points, std::span<const float> widths,
+                  std::span<const Color32> colors, bool closed = false);
 
   private:
     /// Appends a fan around `centre` over the outline points collected in the batch's outline.

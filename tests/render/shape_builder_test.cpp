@@ -288,5 +288,24 @@ TEST(ShapeBuilder, DegenerateInputDrawsNothingOrStaysFinite) {
     EXPECT_EQ(batch.triangleCount(), 4 + ShapeBuilder::CircleSegments(3));
 }
 
+TEST(ShapeBuilder, PolylineWidthAndColourFollowThePoints) {
+    GeometryBatch batch;
+    ShapeBuilder builder(batch);
+    const Vector2 pts[] = {{0, 0}, {0, 0}, {10, 0}, {20, 0}};
+    const float widths[] = {2, 2, 4, 6};
+    const Color32 colors[] = {{255, 0, 0, 255}, {0, 0, 0, 0}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+    builder.Polyline(pts, widths, colors);
+    // The repeated second point is dropped together with its width and colour.
+    ASSERT_EQ(batch.vertices.size(), 6u);
+    EXPECT_NEAR(batch.vertices[0].position.y - batch.vertices[1].position.y, 2.0f, 1e-4f);
+    EXPECT_NEAR(batch.vertices[2].position.y - batch.vertices[3].position.y, 4.0f, 1e-4f);
+    EXPECT_NEAR(batch.vertices[4].position.y - batch.vertices[5].position.y, 6.0f, 1e-4f);
+    EXPECT_EQ(batch.vertices[1].color, colors[0]);
+    EXPECT_EQ(batch.vertices[2].color, colors[2]);
+    EXPECT_EQ(batch.vertices[5].color, colors[3]);
+    // Area of the trapezoids: 10 * (2 + 4) / 2 + 10 * (4 + 6) / 2.
+    EXPECT_NEAR(Summarise(batch).area, 80.0f, 1e-3f);
+}
+
 }  // namespace
 }  // namespace tug
