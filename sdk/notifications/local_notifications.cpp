@@ -1,7 +1,9 @@
 #include "sdk/notifications/local_notifications.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <stdexcept>
 
 #include "engine/log/log.h"
@@ -57,12 +59,18 @@ LocalNotificationService::LocalNotificationService(std::string schedulePath,
     if (!path_.empty()) Load();
 }
 
-void LocalNotificationService::Load() {
-    const auto text = TextFile::Read(path_);
-    if (!text) return;  // no schedule yet
+std::optional<StoredSchedule> ReadScheduleFile(const std::string& path, std::string* error) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return StoredSchedule{};  // nothing scheduled yet
+    std::string readError;
+    const auto text = TextFile::Read(path, &readError);
+    if (!text) {
+        if (error != nullptr) *error = readError;
+        return std::nullopt;
+    }
     try {
         const json j = json::parse(*text);
-        std::vector<NotificationChannel> channels;
+        StoredSchedule schedule;
         for (const json& c : j.at("channels")) {
             NotificationChannel channel;
             channel.id = c.at("id").get<std::string>();
@@ -70,20 +78,34 @@ void LocalNotificationService::Load() {
             channel.importance =
                 static_cast<NotificationImportance>(std::clamp(c.value("importance", 2), 0, 3));
             channel.description = c.value("description", "");
-            channels.push_back(std::move(channel));
+            schedule.channels.push_back(std::move(channel));
         }
-        std::vector<LocalNotification> scheduled;
-        for (const json& n : j.at("notifications")) scheduled.push_back(NotificationFromJson(n));
-        int nextId = j.at("nextId").get<int>();
-        for (const auto& n : scheduled) nextId = std::max(nextId, n.id + 1);
-        channels_ = std::move(channels);
-        scheduled_ = std::move(scheduled);
-        nextId_ = nextId;
+        for (const json& n : j.at("notifications")) {
+            schedule.notifications.push_back(NotificationFromJson(n));
+        }
+        schedule.nextId = j.at("nextId").get<int>();
+        for (const auto& n : schedule.notifications) {
+            schedule.nextId = std::max(schedule.nextId, n.id + 1);
+        }
+        return schedule;
     } catch (const std::exception& e) {
+        if (error != nullptr) *error = e.what();
+        return std::nullopt;
+    }
+}
+
+void LocalNotificationService::Load() {
+    std::string error;
+    auto schedule = ReadScheduleFile(path_, &error);
+    if (!schedule) {
         const std::string aside = TextFile::SetAside(path_);
         Log::Errorf("Notification schedule {} is unreadable ({}); starting with none{}", path_,
-                    e.what(), aside.empty() ? "" : ", the file is kept as " + aside);
+                    error, aside.empty() ? "" : ", the file is kept as " + aside);
+        return;
     }
+    channels_ = std::move(schedule->channels);
+    scheduled_ = std::move(schedule->notifications);
+    nextId_ = schedule->nextId;
 }
 
 void LocalNotificationService::Save() const {
@@ -186,6 +208,17 @@ std::unique_ptr<NotificationService> Notifications::Install(
     auto previous = std::move(InstalledService());
     InstalledService() = std::move(service);
     return previous;
+}
+
+int RunNotificationsCommand(const std::string& schedulePath, std::ostream& out, std::ostream& err) {
+    std::string error;
+    const auto schedule = ReadScheduleFile(schedulePath, &error);
+    if (!schedule) {
+        err << "tug notifications: cannot read " << schedulePath << ": " << error << "\n";
+        return 1;
+    }
+    out << FormatNotificationListing(schedule->notifications);
+    return 0;
 }
 
 std::string FormatNotificationListing(std::vector<LocalNotification> notifications) {

@@ -6,6 +6,7 @@
 // file is replaced whole on every change) so that `tug notifications` can list what a phone
 // would show and when.
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,18 @@ struct LocalNotification {
     std::string largeIcon;
     std::optional<int> badgeNumber;
 };
+
+/// What a schedule file holds.
+struct StoredSchedule {
+    std::vector<NotificationChannel> channels;
+    std::vector<LocalNotification> notifications;
+    int nextId = 1;
+};
+
+/// Reads a schedule file without changing it; an absent file is an empty schedule. nullopt, with
+/// the reason in `error`, when the file cannot be read or is not a schedule.
+std::optional<StoredSchedule> ReadScheduleFile(const std::string& path,
+                                               std::string* error = nullptr);
 
 /// The operations the game uses.
 class NotificationService {
@@ -131,5 +144,9 @@ class Notifications {
 /// "2024-04-10 21:00:00  #3  default_channel  Title: text"; "No notifications scheduled." when
 /// there are none.
 std::string FormatNotificationListing(std::vector<LocalNotification> notifications);
+
+/// `tug notifications`: prints the listing of the schedule file to `out` and returns 0; a file
+/// that cannot be read is reported on `err` with exit code 1 (the file is left as it is).
+int RunNotificationsCommand(const std::string& schedulePath, std::ostream& out, std::ostream& err);
 
 }  // namespace tug

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "engine/log/log.h"
 #include "engine/storage/data_folder.h"
@@ -98,6 +99,27 @@ TEST_F(LocalNotificationServiceTest, AnUnreadableScheduleIsSetAsideAndTheService
         EXPECT_EQ(LocalNotificationService(path_).Scheduled().size(), 1u);
         std::filesystem::remove(path_);
     }
+}
+
+TEST_F(LocalNotificationServiceTest, TheCommandListsTheFileAndLeavesABadOneAlone) {
+    {
+        LocalNotificationService service(path_);
+        service.Schedule(Note("Tug", DateTime::FromCivil(2024, 4, 10, 21)));
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(RunNotificationsCommand(path_, out, err), 0);
+    EXPECT_EQ(out.str(), "2024-04-10 21:00:00  #1  daily  Tug: Come back\n");
+
+    ASSERT_TRUE(TextFile::WriteAtomically(path_, "[1, 2"));
+    std::ostringstream out2, err2;
+    EXPECT_EQ(RunNotificationsCommand(path_, out2, err2), 1);
+    EXPECT_NE(err2.str().find(path_), std::string::npos);
+    EXPECT_TRUE(out2.str().empty());
+    EXPECT_EQ(TextFile::Read(path_), "[1, 2");  // a listing changes nothing
+
+    std::ostringstream out3, err3;
+    EXPECT_EQ(RunNotificationsCommand((dir_ / "none.json").string(), out3, err3), 0);
+    EXPECT_EQ(out3.str(), "No notifications scheduled.\n");
 }
 
 TEST(LocalNotificationPermissionTest, RequestsGoToTheGivenPermissions) {
