@@ -1,5 +1,6 @@
 #include "engine/storage/json_file.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -100,6 +101,34 @@ bool FindOverflow(std::string_view text, Place& where, std::string& number) {
     return found;
 }
 
+/// The line and column (both from 1) of the byte at `index`; just past the end when `index`
+/// is the size of the text.
+Place PlaceOf(std::string_view text, std::size_t index) {
+    Place place;
+    index = std::min(index, text.size());
+    for (std::size_t i = 0; i < index; ++i) {
+        if (text[i] == '\n') {
+            ++place.line;
+            place.column = 0;
+        } else {
+            ++place.column;
+        }
+    }
+    ++place.column;
+    return place;
+}
+
+/// What a parse error says after the library's own "parse error at line L, column C: ".
+std::string Description(const char* what) {
+    std::string_view text(what);
+    const std::size_t column = text.find("column ");
+    if (column != std::string_view::npos) {
+        const std::size_t colon = text.find(": ", column);
+        if (colon != std::string_view::npos) return std::string(text.substr(colon + 2));
+    }
+    return std::string(text);
+}
+
 /// The library's message without its "[json.exception.parse_error.101] " tag.
 std::string Untagged(const char* what) {
     std::string_view text(what);
@@ -126,8 +155,11 @@ BasicJsonResult<Json> Parse(std::string_view text, std::string_view name, int ma
         } else {
             result.error = std::string(name) + ": " + Untagged(e.what());
         }
+    } catch (const nlohmann::json::parse_error& e) {
+        // `byte` counts the bytes read, up to and including the one that did not fit.
+        const std::size_t index = e.byte > 0 ? e.byte - 1 : 0;
+        result.error = AtPlace(name, PlaceOf(text, index), Description(e.what()));
     } catch (const nlohmann::json::exception& e) {
-        // "parse error at line L, column C: ..." already names the place.
         result.error = std::string(name) + ": " + Untagged(e.what());
     }
     return result;

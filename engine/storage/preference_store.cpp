@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cfloat>
@@ -31,6 +32,31 @@ constexpr const char* kSchema =
 bool IsDamage(int code) {
     const int primary = code & 0xff;
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+/// The first line of an integrity report that names a problem.
+std::string FirstProblem(const std::string& report) {
+    std::size_t start = 0;
+    while (start < report.size()) {
+        std::size_t end = report.find('\n', start);
+        if (end == std::string::npos) end = report.size();
+        const std::string line = report.substr(start, end - start);
+        if (!line.empty() && line.rfind("***", 0) != 0) return line;
+        start = end + 1;
+    }
+    return report;
+}
+
+bool HasTable(sqlite3* db, const char* name) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", -1,
+                           &statement, nullptr) != SQLITE_OK) {
+        return false;
+    }
+    sqlite3_bind_text(statement, 1, name, -1, SQLITE_STATIC);
+    const bool found = sqlite3_step(statement) == SQLITE_ROW;
+    sqlite3_finalize(statement);
+    return found;
 }
 
 bool FileExists(const std::string& path) {
@@ -104,9 +130,20 @@ PreferenceStore::~PreferenceStore() {
 bool PreferenceStore::Open() {
     // An empty path is a store that keeps nothing; whoever made it has said why.
     if (path_.empty()) return false;
+    // SQLite drops a write-ahead log it cannot match to its database when the connection
+    // closes; a second name for the log keeps it in case the database turns out damaged.
+    const std::string wal = path_ + "-wal";
+    const std::string walKept = path_ + "-wal.kept";
+    unlink(walKept.c_str());
+    const bool walLinked = link(wal.c_str(), walKept.c_str()) == 0;
+
     std::string error;
     bool damaged = false;
-    if (OpenDatabase(error, damaged)) return true;
+    const bool opened = OpenDatabase(error, damaged);
+    if (opened || !damaged) {
+        if (walLinked) unlink(walKept.c_str());
+    }
+    if (opened) return true;
     CloseDatabase();
     if (!damaged) {
         Log::Errorf("cannot open preference store {}: {}", path_, error);
@@ -119,13 +156,21 @@ bool PreferenceStore::Open() {
         aside = path_ + ".bad." + std::to_string(n);
     }
     if (std::rename(path_.c_str(), aside.c_str()) != 0) {
+        const int renameError = errno;
+        if (walLinked) unlink(walKept.c_str());
         Log::Errorf("preference store {} is damaged ({}) and cannot be moved to {}: {}", path_,
-                    error, aside, std::strerror(errno));
+                    error, aside, std::strerror(renameError));
         return false;
     }
-    // The log belongs to the damaged file; it must not be replayed into the fresh one. The
-    // shared-memory index holds nothing of its own and is rebuilt.
-    std::rename((path_ + "-wal").c_str(), (aside + "-wal").c_str());
+    // The log belongs to the damaged file and goes with it (under the name SQLite looks for,
+    // so the set-aside file opens with its log); it must never be replayed into the fresh one.
+    // The shared-memory index holds nothing of its own and is rebuilt.
+    if (walLinked) {
+        std::rename(walKept.c_str(), (aside + "-wal").c_str());
+        unlink(wal.c_str());
+    } else {
+        std::rename(wal.c_str(), (aside + "-wal").c_str());
+    }
     std::remove((path_ + "-shm").c_str());
 
     std::string freshError;
@@ -160,22 +205,36 @@ bool PreferenceStore::OpenDatabase(std::string& error, bool& damaged) {
         return false;
     };
 
-    // Write-ahead logging lets a second process read and write while the game holds the store.
-    int rc = sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
-
+    // Only read until the file is known to be ours: a file set aside must keep its bytes.
     sqlite3_stmt* check = nullptr;
-    rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     rc = sqlite3_step(check);
     const std::string verdict = rc == SQLITE_ROW ? ColumnText(check, 0) : std::string();
     sqlite3_finalize(check);
     if (rc != SQLITE_ROW) return fail(rc);
     if (verdict != "ok") {
-        error = "integrity check: " + verdict;
+        error = "integrity check: " + FirstProblem(verdict);
         damaged = true;
         return false;
     }
+
+    sqlite3_stmt* layout = nullptr;
+    rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, &layout, nullptr);
+    sqlite3_finalize(layout);
+    if (rc != SQLITE_OK) {
+        const std::string why = sqlite3_errmsg(db_);
+        if (HasTable(db_, "prefs")) {
+            // A "prefs" table of another shape is not ours to change.
+            error = "unexpected table layout: " + why;
+            damaged = true;
+            return false;
+        }
+    }
+
+    // Write-ahead logging lets a second process read and write while the game holds the store.
+    rc = sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
 
     rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
@@ -192,13 +251,7 @@ bool PreferenceStore::OpenDatabase(std::string& error, bool& damaged) {
     };
     for (const auto& [statement, text] : sql) {
         rc = sqlite3_prepare_v3(db_, text, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
-        if (rc != SQLITE_OK) {
-            // A database with a "prefs" table of another shape is not ours to change.
-            fail(rc);
-            error = "unexpected table layout: " + error;
-            damaged = true;
-            return false;
-        }
+        if (rc != SQLITE_OK) return fail(rc);
     }
     return true;
 }
@@ -207,6 +260,10 @@ void PreferenceStore::CloseDatabase() {
     statements_.reset();
     if (db_ != nullptr) sqlite3_close_v2(db_);
     db_ = nullptr;
+}
+
+void PreferenceStore::SetBusyTimeout(int milliseconds) {
+    if (db_ != nullptr) sqlite3_busy_timeout(db_, milliseconds);
 }
 
 bool PreferenceStore::Lookup(const std::string& key) const {

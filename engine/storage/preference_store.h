@@ -49,6 +49,8 @@ class PreferenceStore {
     /// False when no database could be opened (reads give defaults, writes fail).
     bool IsOpen() const { return db_ != nullptr; }
     const std::string& path() const { return path_; }
+    /// How long a read or write waits for another process's lock before failing (5000 ms).
+    void SetBusyTimeout(int milliseconds);
 
     bool HasKey(const std::string& key) const;
     /// The stored int, or `defaultValue` when the key is absent or holds another type.
