@@ -72,7 +72,9 @@ class Writer {
         const bool synced = fsync(dir) == 0;
         const int syncError = errno;
         close(dir);
-        if (!synced) return Fail(Step::FsyncDir, syncError);
+        // Some file systems cannot sync a folder at all; there is nothing more to wait for.
+        const bool unsupported = syncError == EINVAL || syncError == ENOTSUP;
+        if (!synced && !unsupported) return Fail(Step::FsyncDir, syncError);
 
         result_.ok = true;
         return result_;

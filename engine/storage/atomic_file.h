@@ -38,6 +38,7 @@ class AtomicFile {
     /// Replaces `path` whole with `bytes`. Success is reported only when the new content is in
     /// place and synced. A failure before the rename removes the temporary file and leaves the
     /// old file untouched; a failure to sync the folder after the rename reports `replaced`.
+    /// A file system that cannot sync folders at all (EINVAL, ENOTSUP) does not fail the write.
     static WriteResult Write(const std::string& path, std::string_view bytes);
     /// Reads the whole file.
     static ReadResult Read(const std::string& path);
