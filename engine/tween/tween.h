@@ -266,6 +266,7 @@ class TweenManager {
     std::vector<std::shared_ptr<detail::TweenCore>> added_;
     bool ticking_ = false;
     bool dirty_ = false;
+    bool warnedBadDelta_ = false;
 };
 
 namespace detail {

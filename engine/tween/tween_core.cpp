@@ -1,6 +1,7 @@
 #include "engine/tween/tween_core.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "engine/log/log.h"
@@ -181,6 +182,10 @@ void TweenCore::GotoNow(double position, bool andPlay) {
     if (killed) return;
     double to = delay + std::max(0.0, position);
     to = std::min(to, FullDuration());
+    if (!std::isfinite(to)) {
+        Log::Warning("Tween.Goto: the position must be a finite number of seconds; ignored");
+        return;
+    }
     if (!complete && to + kTimeEpsilon >= elapsed) {
         MoveForward(to, true);
     } else {

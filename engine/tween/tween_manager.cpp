@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "engine/log/log.h"
 #include "engine/tween/tween.h"
@@ -52,6 +53,17 @@ void TweenManager::Merge() {
 void TweenManager::Tick(float deltaTime, float unscaledDeltaTime) {
     if (ticking_) {
         Log::Warning("TweenManager.Tick: called from inside a tween callback; ignored");
+        return;
+    }
+    // A broken frame time (NaN, infinity) would make endless tweens spin for ever: stand still.
+    if (!std::isfinite(deltaTime) || !std::isfinite(unscaledDeltaTime)) {
+        if (!warnedBadDelta_) {
+            Log::Warningf(
+                "TweenManager.Tick: the frame time is not a finite number (deltaTime {}, "
+                "unscaledDeltaTime {}); tweens did not advance",
+                deltaTime, unscaledDeltaTime);
+            warnedBadDelta_ = true;
+        }
         return;
     }
     // Tweens created since the last Tick join now; the ones created during this Tick wait in

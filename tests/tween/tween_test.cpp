@@ -500,5 +500,29 @@ TEST_F(TweenTest, TickFromInsideACallbackIsRefused) {
     EXPECT_EQ(log.CountContaining(LogLevel::Warning, "TweenManager.Tick"), 1);
 }
 
+// Broken numbers from outside (a bad frame time, a bad authored duration) never hang or break a
+// frame; the tween plays as if the value were the nearest sound one.
+TEST_F(TweenTest, BrokenNumbersAreContained) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    float v = 0.0f;
+    float w = 0.0f;
+    Tween endless = DOTween::To([&] { return v; }, [&](float x) { v = x; }, 1.0f, 0.5f)
+                        .SetLoops(-1)
+                        .SetDelay(nan);
+    Tween instant = DOTween::To([&] { return w; }, [&](float x) { w = x; }, 1.0f, nan);
+    tweens.Tick(nan, kFrame);
+    tweens.Tick(inf, inf);
+    EXPECT_EQ(log.CountContaining(LogLevel::Warning, "not a finite number"), 1);
+    EXPECT_EQ(v, 0.0f);
+    endless.Goto(inf);
+    EXPECT_EQ(log.CountContaining(LogLevel::Warning, "Tween.Goto"), 1);
+    Step();
+    EXPECT_EQ(w, 1.0f);  // no length: done on the first frame
+    EXPECT_GT(v, 0.0f);
+    EXPECT_TRUE(endless.IsActive());
+    EXPECT_EQ(endless.Delay(), 0.0f);
+}
+
 }  // namespace
 }  // namespace tug
