@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/progress/setting.h"
-#include "game/progress/user.h"
+#include "game/setting.h"
+#include "game/user.h"
 
 namespace tug {
 namespace {

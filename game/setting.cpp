@@ -1,4 +1,4 @@
-#include "game/progress/setting.h"
+#include "game/setting.h"
 
 #include <nlohmann/json.hpp>
 

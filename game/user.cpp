@@ -1,4 +1,4 @@
-#include "game/progress/user.h"
+#include "game/user.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,0 +1,16 @@
+#include "app/global.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/reflect.h"
+#include "engine/core/world.h"
+
+namespace tug {
+
+TUG_COMPONENT(Global, Component)
+
+void Global::Awake() {
+    DontDestroyOnLoad(gameObject());
+    Application::setTargetFrameRate(60);
+}
+
+}  // namespace tug

@@ -1,0 +1,38 @@
+#pragma once
+// UserData: the player's progress, kept in "saveData.json" in the data folder.
+#include <string>
+
+#include "engine/core/component.h"
+#include "game/user.h"
+
+namespace tug {
+
+class UserData : public Component {
+  public:
+    /// The progress in memory; every reader uses it directly.
+    static inline User Data;
+    /// Declared for the stored key of an earlier format; nothing uses it.
+    static constexpr const char* KEY_USER = "KEY_USER";
+    static constexpr const char* kFileName = "saveData.json";
+
+    /// A normal level was completed: advances the progress when the selected level is the highest
+    /// one, and always advances the selection.
+    static void OnCompleteLevel();
+    /// A bonus level was completed: counts it while there are bonus levels left.
+    static void OnCompleteBonusLevel();
+    /// Writes Data over the progress file; false (with one error line) when it did not happen.
+    static bool Save();
+    static std::string FilePath();
+    /// Forgets everything loaded (a new run in the same process, and tests).
+    static void ResetState();
+
+    /// Loads the progress file, or creates it with the current record.
+    void Awake() override;
+
+  private:
+    const User* data = nullptr;  // the component's own reference to Data
+    /// The file on disk could not be read; it is kept aside before the first save replaces it.
+    static inline bool unreadableOnDisk = false;
+};
+
+}  // namespace tug
