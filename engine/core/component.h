@@ -7,7 +7,8 @@
 //   OnEnable   after Awake, and every time it becomes enabled and active again
 //   Start      once, before its first Update (on the frame after it was created)
 //   Update, LateUpdate  every frame while enabled and active; FixedUpdate every physics step
-//   OnDisable  when disabled or deactivated (also before destruction); stops its routines
+//   OnDisable  when disabled or deactivated (also before destruction); deactivating the object
+//              stops its routines (disabling only the component does not)
 //   OnDestroy  once, when destroyed, if Awake ran
 #include <coroutine>
 #include <string>
@@ -16,21 +17,23 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/routine/routine.h"
 
 namespace tug {
 
 class GameObject;
 class Transform;
 class TypeInfo;
-class Routine;
-struct RoutineHandle;
+namespace detail {
+struct ObjectAccess;
+}
 // Physics message types, defined by engine/physics.
 struct Collision2D;
 class Collider2D;
 class Joint2D;
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override;
 
@@ -59,7 +62,8 @@ public:
 
     // ---- routines (C++20 coroutines owned by this component) ----
     /// Starts a routine; it runs to its first suspension at once. Stops when this component's
-    /// object is deactivated or destroyed.
+    /// object is deactivated or destroyed. On an inactive object it logs a warning and does not
+    /// start (the handle is empty).
     RoutineHandle StartCoroutine(Routine routine);
     void StopCoroutine(const RoutineHandle& handle);
     void StopAllCoroutines();
@@ -100,10 +104,15 @@ public:
     /// When that pointer is released, wherever it is.
     virtual void OnMouseUp() {}
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     friend class TypeRegistry;
+    friend struct detail::ObjectAccess;
+    // Lifecycle steps; each checks the current state so nested changes stay consistent.
+    void RunActivate();
+    void RunDeactivate();
+
     GameObject* gameObject_ = nullptr;
     const TypeInfo* type_ = nullptr;
     bool enabled_ = true;
@@ -111,6 +120,9 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroying_ = false;
+    bool destroyQueued_ = false;  // Destroy() called, waiting for the end of the frame
+    bool startQueued_ = false;    // waiting in the World's start list
+    std::uint8_t callbacks_ = 7;  // CallbackFlag bits of its type
 };
 
 /// Behaviour alias, so game code reads like the engine it was designed for.

@@ -14,11 +14,16 @@ namespace tug {
 class Scene;
 class Template;
 class TypeInfo;
+namespace detail {
+struct ObjectAccess;
+}
 
 class GameObject final : public Object {
-public:
+  public:
     /// Creates an active root object in the active scene (or under `parent`).
     static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
+    /// Same, with a RectTransform (for UI elements).
+    static GameObject* CreateUI(std::string name = "GameObject", Transform* parent = nullptr);
     ~GameObject() override;
 
     const std::string& name() const { return name_; }
@@ -31,15 +36,19 @@ public:
 
     /// The object's own active flag.
     bool activeSelf() const { return activeSelf_; }
-    /// Active, and every parent active too.
-    bool activeInHierarchy() const;
+    /// Active, every parent active too, and in a loaded scene.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     /// Activating runs Awake/OnEnable below it; deactivating runs OnDisable and stops routines.
     void SetActive(bool value);
 
     Transform* transform() const { return transform_; }
+    /// The scene of its root; null for objects being built.
     Scene* scene() const;
+    /// True once Destroy() was called (it is still alive until the end of the frame).
+    bool destroyPending() const { return destroyPending_; }
 
     /// Adds a component; Awake and OnEnable run before this returns when the object is active.
+    /// AddComponent<RectTransform>() turns the Transform into a RectTransform (same pose).
     template <class T>
     T* AddComponent();
     /// Adds a component of a registered type by its type record.
@@ -58,28 +67,38 @@ public:
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     template <class T>
     T* GetComponentInParent() const;
+    /// First component whose registered type is, or derives from, `typeName`.
     Component* GetComponent(std::string_view typeName) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
     // ---- finding ----
-    /// First active object with this name in the loaded scenes; nullptr when none.
+    /// First active object with this name in the loaded scenes, or the object at a path
+    /// "Root/Child/Leaf" from a scene root; nullptr when none.
     static GameObject* Find(std::string_view name);
     static GameObject* FindWithTag(std::string_view tag);
     static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
 
-private:
+  private:
     friend class Transform;
     friend class Scene;
     friend class World;
     friend class Component;
+    friend struct detail::ObjectAccess;
     explicit GameObject(std::string name);
-    void PropagateActive(bool becameActive);
+    /// Recomputes activeInHierarchy from the parent (or scene) and runs the hooks on a change.
+    void RefreshActive();
+    void Activate();
+    void Deactivate();
+    template <class T>
+    T* AddComponentImpl();
 
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
     bool destroyPending_ = false;
+    bool destroying_ = false;
     Transform* transform_ = nullptr;  // owned by components_[0]
     std::vector<std::unique_ptr<Component>> components_;
     Scene* scene_ = nullptr;  // set on roots; children ask their root
@@ -90,11 +109,12 @@ private:
 /// Destroys `object` (a GameObject with its children, or a component) at the end of this frame,
 /// or after `delay` seconds of game time.
 void Destroy(Object* object, float delay = 0.0f);
-/// Destroys at once: OnDisable/OnDestroy run before this returns. Not from inside a walk of the
-/// same tree; prefer Destroy.
+/// Destroys at once: OnDisable/OnDestroy run before this returns. Never on the object whose
+/// code is running (its memory is freed); prefer Destroy.
 void DestroyImmediate(Object* object);
-/// Moves a root object (or the root of `object`) to the persistent scene.
+/// Moves a root object (or the root of `object`) to the persistent scene "DontDestroyOnLoad".
 void DontDestroyOnLoad(GameObject* object);
+void DontDestroyOnLoad(Component* component);
 
 /// Clones a live object tree; references inside the tree point to the clones.
 GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
@@ -103,7 +123,8 @@ GameObject* Instantiate(const Template& original, Transform* parent = nullptr);
 template <class T>
 T* Instantiate(const T* original, Transform* parent = nullptr);
 
-/// First active, enabled component of type T in the loaded scenes (null when none).
+/// First component of type T on an active object in the loaded scenes (the persistent scene
+/// last); inactive objects count when asked. Null when none.
 template <class T>
 T* FindObjectOfType(bool includeInactive = false);
 template <class T>

@@ -19,7 +19,7 @@ struct ObjectControl {
 };
 
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -31,11 +31,11 @@ public:
     bool alive() const { return control_->alive; }
     const std::shared_ptr<ObjectControl>& control() const { return control_; }
 
-protected:
+  protected:
     /// Marks the object dead for every Ref before it is torn down.
     void MarkDestroyed() { control_->alive = false; }
 
-private:
+  private:
     std::shared_ptr<ObjectControl> control_;
     std::uint64_t id_;
 };
@@ -43,7 +43,7 @@ private:
 /// A handle to an Object that reads as none once the object is destroyed.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}  // NOLINT: implicit, like a pointer
     Ref(T* object) {        // NOLINT: implicit, like a pointer
@@ -53,8 +53,8 @@ public:
         }
     }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}  // NOLINT
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other)
+        : Ref(static_cast<T*>(other.get())) {}  // NOLINT
 
     /// The object, or nullptr once it has been destroyed.
     T* get() const { return control_ && control_->alive ? ptr_ : nullptr; }
@@ -75,7 +75,7 @@ public:
     }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
 
-private:
+  private:
     std::shared_ptr<ObjectControl> control_;
     T* ptr_ = nullptr;
 };

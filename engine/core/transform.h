@@ -9,11 +9,15 @@
 namespace tug {
 
 class Transform : public Component {
-public:
+  public:
     Transform();
 
     // ---- local ----
-    Vector3 localPosition() const { return localPosition_; }
+    /// Position relative to the parent; for a RectTransform it follows its layout fields.
+    Vector3 localPosition() const {
+        if (isRect_) SyncRect();
+        return localPosition_;
+    }
     void setLocalPosition(Vector3 p);
     Quaternion localRotation() const { return localRotation_; }
     void setLocalRotation(Quaternion q);
@@ -57,26 +61,42 @@ public:
     Transform* Find(std::string_view path) const;
     Transform* root() const;
     bool IsChildOf(const Transform* ancestor) const;
-    /// Bumped on every change of this transform or an ancestor (for caches such as physics sync).
+    /// Changes on every change of this transform or an ancestor (for caches such as physics
+    /// sync); compare for equality only.
     unsigned version() const;
 
-private:
+  protected:
+    /// RectTransform: recomputes the local position from the layout fields.
+    void SyncRect() const;
+    bool isRect_ = false;
+
+  private:
     friend class GameObject;
     friend class World;
     friend class Scene;
+    friend class RectTransform;
+    friend struct detail::ObjectAccess;
     void MarkDirty();
+    /// Parent pointer and child lists only (no pose change, no activation).
+    void LinkParent(Transform* parent, int index = -1);
+    void UnlinkParent();
 
-    Vector3 localPosition_{};
+    mutable Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
-    unsigned localVersion_ = 0;
+    mutable unsigned localVersion_ = 0;
 };
 
 /// Layout rectangle of a UI element, relative to its parent's rectangle.
+//
+/// The local position follows the fields: the anchors pick a reference point in the parent's
+/// rectangle (interpolated by the pivot when the anchors differ) and anchoredPosition offsets the
+/// pivot from it. Size = (anchorMax - anchorMin) * parent size + sizeDelta.
 class RectTransform : public Transform {
-public:
+  public:
+    RectTransform();
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};
@@ -85,15 +105,22 @@ public:
 
     /// The rectangle in local space (origin at the pivot), from the parent's rectangle.
     Rect rect() const;
-    /// Size of the parent's rectangle; a root (canvas) reports its own size.
+    /// Size of the parent's rectangle; (0, 0) when the parent is not a RectTransform.
     Vector2 parentSize() const;
+    /// Width and height of this rectangle.
+    Vector2 size() const;
     /// Sets the size along one axis (0 horizontal, 1 vertical) keeping anchors.
     void SetSizeWithCurrentAnchors(int axis, float size);
     /// Corners in world space: lower-left, upper-left, upper-right, lower-right.
     void GetWorldCorners(Vector3 out[4]) const;
-    /// For canvases: a root rectangle whose size is set by its canvas scaler.
+    /// For canvases: a root rectangle whose size is set by its canvas scaler; its local position
+    /// is set directly, not by the anchors.
     bool isRootRect = false;
     Vector2 rootSize{0.0f, 0.0f};
+
+  private:
+    friend class Transform;
+    Vector3 LayoutPosition() const;
 };
 
 }  // namespace tug
