@@ -3,32 +3,83 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/reflect.h"
+#include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "engine/time/time.h"
 #include "services/network_time/http_date.h"
 
 namespace tug {
 
+TUG_COMPONENT(TimeFromToGoogle, Component)
+
 DateTime TimeFromToGoogle::GoogleTimeGMT = DateTime::MinValue();
 
-TimeFromToGoogle::TimeFromToGoogle(Dependencies dependencies, Settings settings)
-    : deps_(std::move(dependencies)), settings_(std::move(settings)) {
-    if (!deps_.gameTime) deps_.gameTime = [] { return static_cast<double>(Time::time()); };
+void TimeFromToGoogle::Reflect(TypeBuilder<TimeFromToGoogle>& t) {
+    t.field("timeServerUrl", &TimeFromToGoogle::timeServerUrl)
+        .field("requestTimeoutSeconds", &TimeFromToGoogle::requestTimeoutSeconds)
+        .field("connectTimeoutSeconds", &TimeFromToGoogle::connectTimeoutSeconds)
+        .method("UpdateTime", &TimeFromToGoogle::UpdateTime);
+}
+
+TimeFromToGoogle::TimeFromToGoogle() : TimeFromToGoogle(Dependencies{}, Settings{}) {}
+
+TimeFromToGoogle::TimeFromToGoogle(Dependencies dependencies, Settings settings) {
+    deps_.gameTime = [] { return static_cast<double>(Time::time()); };
+    Configure(std::move(dependencies), std::move(settings));
+}
+
+void TimeFromToGoogle::Configure(Dependencies dependencies, Settings settings) {
+    if (dependencies.http != nullptr) deps_.http = dependencies.http;
+    if (dependencies.unbiasedClock != nullptr) deps_.unbiasedClock = dependencies.unbiasedClock;
+    if (dependencies.deviceClock != nullptr) deps_.deviceClock = dependencies.deviceClock;
+    if (dependencies.prefs != nullptr) deps_.prefs = dependencies.prefs;
+    if (dependencies.gameTime) deps_.gameTime = std::move(dependencies.gameTime);
+    if (deps_.prefs == nullptr) deps_.prefs = &playerPrefs_;
+    timeServerUrl = std::move(settings.timeServerUrl);
+    requestTimeoutSeconds = static_cast<float>(settings.requestTimeoutSeconds);
+    connectTimeoutSeconds = static_cast<float>(settings.connectTimeoutSeconds);
 }
 
 TimeFromToGoogle::~TimeFromToGoogle() {
-    if (requestId_ != 0 && deps_.http != nullptr) deps_.http->Cancel(requestId_);
+    if (requestId_ != 0) Http().Cancel(requestId_);
+}
+
+HttpClient& TimeFromToGoogle::Http() {
+    if (deps_.http != nullptr) return *deps_.http;
+    if (!ownHttp_) {
+        World* world = World::CurrentOrNull();
+        ownHttp_ = std::make_unique<HttpClient>(world != nullptr ? &world->clock() : nullptr);
+    }
+    return *ownHttp_;
 }
 
 void TimeFromToGoogle::Awake() {
+    MonoSingleton<TimeFromToGoogle>::Awake();
+    if (deps_.unbiasedClock == nullptr) deps_.unbiasedClock = &Clocks::tamperResistant();
+    if (deps_.deviceClock == nullptr) deps_.deviceClock = &Clocks::device();
     const int verdict = deps_.prefs->GetInt(kVerdictKey, 0);
     if (verdict == 1) {
         isUsingUnbiasedTime = true;
     } else if (verdict == 2) {
         isUsingUnbiasedTime = false;
     } else if (verdict == 0) {
-        NetTime();
+        if (isActiveAndEnabled()) {
+            StartCoroutine(NetTimeRoutine());
+        } else {
+            NetTime();
+        }
     }
+    InvokeRepeating("UpdateTime", 1.0f, 1.0f);
+}
+
+void TimeFromToGoogle::Update() {
+    if (ownHttp_) ownHttp_->Poll();
+}
+
+Routine TimeFromToGoogle::NetTimeRoutine() {
+    NetTime();
+    co_await WaitWhile{[this] { return netTimeRunning(); }};
 }
 
 double TimeFromToGoogle::UtcOffsetSeconds() {
@@ -59,11 +110,11 @@ void TimeFromToGoogle::UpdateTime() {
 }
 
 void TimeFromToGoogle::NetTime() {
-    if (requestId_ != 0 || deps_.http == nullptr) return;
+    if (requestId_ != 0) return;
     HttpRequestOptions options;
-    options.timeoutSeconds = settings_.requestTimeoutSeconds;
-    options.connectTimeoutSeconds = settings_.connectTimeoutSeconds;
-    requestId_ = deps_.http->Get(settings_.timeServerUrl, options, [this](const HttpResponse& r) {
+    options.timeoutSeconds = requestTimeoutSeconds;
+    options.connectTimeoutSeconds = connectTimeoutSeconds;
+    requestId_ = Http().Get(timeServerUrl, options, [this](const HttpResponse& r) {
         requestId_ = 0;
         OnNetTimeResponse(r);
     });
@@ -74,15 +125,14 @@ void TimeFromToGoogle::OnNetTimeResponse(const HttpResponse& response) {
     if (!header || header->empty()) {
         hasTimeGoogle = false;
         if (!response.completed()) {
-            Log::Warningf("Network time: no answer from {}: {}", settings_.timeServerUrl,
-                          response.error);
+            Log::Warningf("Network time: no answer from {}: {}", timeServerUrl, response.error);
         }
         return;
     }
     const auto parsed = ParseHttpDate(*header);
     if (!parsed) {
         Log::Errorf("Network time: the date header \"{}\" from {} is not in the expected layout",
-                    *header, settings_.timeServerUrl);
+                    *header, timeServerUrl);
     }
     GoogleTimeGMT = parsed.value_or(DateTime::MinValue());
 

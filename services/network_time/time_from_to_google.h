@@ -8,8 +8,11 @@
 // no verdict; the difference of the two clocks is kept in "DefferTimeGoogleVsUnbiasedTime" so
 // that UtcNow() can be corrected to the server's time.
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "app/mono_singleton.h"
+#include "engine/routine/routine.h"
 #include "sdk/clock/date_time.h"
 #include "sdk/clock/device_clock.h"
 #include "sdk/clock/tamper_resistant_clock.h"
@@ -18,7 +21,10 @@
 
 namespace tug {
 
-class TimeFromToGoogle {
+template <class T>
+class TypeBuilder;
+
+class TimeFromToGoogle : public MonoSingleton<TimeFromToGoogle> {
   public:
     static constexpr const char* kVerdictKey = "IsUsingUbiasedTime";
     static constexpr const char* kDifferenceKey = "DefferTimeGoogleVsUnbiasedTime";
@@ -42,14 +48,21 @@ class TimeFromToGoogle {
         std::function<double()> gameTime;
     };
 
+    /// With the process's own clocks and preferences (Clocks, PlayerPrefs) and an HTTP client of
+    /// its own, polled from Update and bounded by the world's clock.
+    TimeFromToGoogle();
     TimeFromToGoogle(Dependencies dependencies, Settings settings);
-    TimeFromToGoogle(const TimeFromToGoogle&) = delete;
-    TimeFromToGoogle& operator=(const TimeFromToGoogle&) = delete;
-    ~TimeFromToGoogle();
+    ~TimeFromToGoogle() override;
+    /// Replaces the services (members left empty keep theirs) and the settings.
+    void Configure(Dependencies dependencies, Settings settings);
 
-    /// Creation: reads the stored verdict and starts the network comparison when there is none.
-    /// (The scene component also runs UpdateTime every second from 1 s on.)
-    void Awake();
+    static void Reflect(TypeBuilder<TimeFromToGoogle>& t);
+
+    /// Creation: reads the stored verdict, starts the network comparison when there is none and
+    /// runs UpdateTime every second from 1 s on.
+    void Awake() override;
+    /// Polls the HTTP client when the service owns it.
+    void Update() override;
 
     /// Local time: the tamper-resistant clock's when it is trusted, else the device's.
     DateTime Now();
@@ -64,9 +77,11 @@ class TimeFromToGoogle {
     /// realDateTime = TimeGoogle() as text.
     void UpdateTime();
 
-    /// Sends the request (the waiting routine `NetTime`); the answer arrives from a later
-    /// HttpClient::Poll. Does nothing while a request is out.
+    /// Sends the request; the answer arrives from a later HttpClient::Poll. Does nothing while a
+    /// request is out. (On an active component the waiting routine NetTimeRoutine wraps it.)
     void NetTime();
+    /// The waiting routine: sends the request and waits until it completes.
+    Routine NetTimeRoutine();
     /// True while the request is out.
     bool netTimeRunning() const { return requestId_ != 0; }
     /// Steps 2 to 7 of the comparison on the response.
@@ -77,13 +92,20 @@ class TimeFromToGoogle {
     bool isUsingUnbiasedTime = true;
     bool hasTimeGoogle = false;
     std::string realDateTime;
+    /// The settings, as fields a scene may set.
+    std::string timeServerUrl = Settings{}.timeServerUrl;
+    float requestTimeoutSeconds = static_cast<float>(Settings{}.requestTimeoutSeconds);
+    float connectTimeoutSeconds = static_cast<float>(Settings{}.connectTimeoutSeconds);
 
   private:
     /// The device's UTC time minus its local time, in seconds.
     double UtcOffsetSeconds();
 
+    HttpClient& Http();
+
     Dependencies deps_;
-    Settings settings_;
+    PlayerPrefsPreferences playerPrefs_;
+    std::unique_ptr<HttpClient> ownHttp_;
     HttpClient::RequestId requestId_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 // The reminder kinds and their per-kind settings (a data asset filled in by the designer).
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,14 @@ class NotificationConfig {
 
     /// The first entry of `type`, or nullptr when there is none.
     const NotiData* FindByType(NotiType type) const;
+
+    /// Reads {"dataList": [{"channelID": "daily", "notiType": "DAILY_12_AM", ...}]}; every
+    /// field of an entry is optional, `notiType` is a name or a number. nullopt with `error`
+    /// naming the place and the problem (unknown field, wrong type, unknown kind).
+    static std::optional<NotificationConfig> FromJson(const nlohmann::json& json,
+                                                      std::string& error);
+    /// Lets a scene's `data` field name a configuration file relative to the content folder.
+    static void UseContentFiles();
 
     std::vector<NotiData> dataList;
 };

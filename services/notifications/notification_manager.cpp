@@ -2,26 +2,82 @@
 
 #include <stdexcept>
 
+#include "engine/core/game_object.h"
+#include "engine/core/reflect.h"
 #include "engine/log/log.h"
 #include "engine/math/random.h"
 #include "engine/os/os.h"
+#include "sdk/clock/tamper_resistant_clock.h"
 
 namespace tug {
 
-NotificationManager* NotificationManager::instance = nullptr;
+TUG_COMPONENT(NotificationManager, Component)
 
-NotificationManager::NotificationManager(Dependencies dependencies)
-    : manager(dependencies.manager),
-      calendar_(dependencies.calendar),
-      prefs_(dependencies.prefs),
-      random_(std::move(dependencies.random)),
-      appDisplayName_(std::move(dependencies.appDisplayName)) {
-    if (!random_)
-        random_ = [](int min, int maxExclusive) { return Random::Range(min, maxExclusive); };
-    const DateTime now = calendar_->LocalNow();
+Ref<NotificationManager> NotificationManager::instance;
+
+void NotificationManager::Reflect(TypeBuilder<NotificationManager>& t) {
+    t.field("data", &NotificationManager::data)
+        .field("contents", &NotificationManager::contents)
+        .field("channelId", &NotificationManager::channelId)
+        .field("target12am", &NotificationManager::target12am)
+        .field("target9pm", &NotificationManager::target9pm)
+        .method("ScheduleNotification", &NotificationManager::ScheduleNotification)
+        .method("I_OnInit", &NotificationManager::I_OnInit);
+}
+
+NotificationManager::NotificationManager() : NotificationManager(Dependencies{}) {}
+
+NotificationManager::NotificationManager(Dependencies dependencies) {
+    prefs_ = &playerPrefs_;
+    random_ = [](int min, int maxExclusive) { return Random::Range(min, maxExclusive); };
+    Configure(std::move(dependencies));
+}
+
+void NotificationManager::Configure(Dependencies dependencies) {
+    if (dependencies.manager != nullptr) manager = dependencies.manager;
+    if (dependencies.calendar != nullptr) calendar_ = dependencies.calendar;
+    if (dependencies.prefs != nullptr) prefs_ = dependencies.prefs;
+    if (dependencies.random) random_ = std::move(dependencies.random);
+    if (!dependencies.appDisplayName.empty()) {
+        appDisplayName_ = std::move(dependencies.appDisplayName);
+    }
+    const DateTime now = Calendar().LocalNow();
     currentDay = now.day();
     currentMonth = now.month();
     currentYear = now.year();
+}
+
+DeviceClock& NotificationManager::Calendar() const {
+    return calendar_ != nullptr ? *calendar_ : Clocks::device();
+}
+
+void NotificationManager::Start() {
+    if (instance && instance.get() != this) {
+        Destroy(gameObject());
+        return;
+    }
+    instance = this;
+    DontDestroyOnLoad(gameObject());
+    if (manager == nullptr) manager = &Notifications::service();
+    if (!isInited) OnInitChannelNoti();
+    StartCoroutine(RequesttPermissionRoutine());
+    I_OnInit();
+}
+
+void NotificationManager::OnDestroy() {
+    if (instance.get() == this) instance.reset();
+}
+
+Routine NotificationManager::RequesttPermissionRoutine() {
+    const auto request = RequesttPermission();
+    while (request && request->status() == PermissionStatus::RequestPending) {
+        co_await NextFrame{};
+    }
+}
+
+Routine NotificationManager::NotificationScheduleRoutine() {
+    NotificationSchedule();
+    co_await NextFrame{};
 }
 
 void NotificationManager::OnInitChannelNoti() {
@@ -53,7 +109,11 @@ void NotificationManager::I_OnInit() {
 
 void NotificationManager::ScheduleNotification() {
     if (!isInited) OnInitChannelNoti();
-    NotificationSchedule();
+    if (isActiveAndEnabled()) {
+        StartCoroutine(NotificationScheduleRoutine());
+    } else {
+        NotificationSchedule();
+    }
 }
 
 std::vector<NotiDataConfig> NotificationManager::WeekendSlots(int h, bool wholeDay) {
@@ -70,7 +130,7 @@ std::vector<NotiDataConfig> NotificationManager::WeekendSlots(int h, bool wholeD
 
 void NotificationManager::NotificationSchedule() {
     if (manager != nullptr) manager->CancelAll();
-    const int h = calendar_->LocalNow().hour();
+    const int h = Calendar().LocalNow().hour();
     monthNoti = currentMonth;
     yearNoti = currentYear;
     ScheduleNotiSaveData();
@@ -92,7 +152,7 @@ void NotificationManager::NotificationSchedule() {
 }
 
 DateTime NotificationManager::FireTime(int hourTarget, bool isNexMonth) const {
-    DateTime time = calendar_->LocalNow();
+    DateTime time = Calendar().LocalNow();
     if (isNexMonth) time = time.AddMonths(1);
     time = time.AddDays(dateValue.day() - currentDay);
     time = time.AddHours(hourTarget - time.hour());

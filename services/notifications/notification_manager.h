@@ -8,13 +8,18 @@
 // first cancels whatever was scheduled before. Nothing schedules the next month in advance.
 //
 // Everything the manager reads from outside is injected: the notification service, the device's
-// calendar, the preference store, the random source and the application's display name.
+// calendar, the preference store, the random source and the application's display name. A
+// manager made by the engine (from a scene) uses the process's own: Notifications::service(),
+// Clocks::device(), PlayerPrefs, Random and Os::appInfo().
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/routine/routine.h"
 #include "sdk/clock/date_time.h"
 #include "sdk/clock/device_clock.h"
 #include "sdk/notifications/local_notifications.h"
@@ -23,7 +28,10 @@
 
 namespace tug {
 
-class NotificationManager {
+template <class T>
+class TypeBuilder;
+
+class NotificationManager : public MonoBehaviour {
   public:
     static constexpr const char* kMonthKey = "monthNoti";
     static constexpr const char* kYearKey = "YeahNoti";
@@ -38,8 +46,19 @@ class NotificationManager {
         std::string appDisplayName;
     };
 
-    /// Reads the local date (`currentDay`, `currentMonth`, `currentYear`) from the calendar.
+    /// With the process's own services. Reads the local date (`currentDay`, `currentMonth`,
+    /// `currentYear`) from the calendar.
+    NotificationManager();
     explicit NotificationManager(Dependencies dependencies);
+    /// Replaces the services (members left empty keep theirs) and reads the date again.
+    void Configure(Dependencies dependencies);
+
+    static void Reflect(TypeBuilder<NotificationManager>& t);
+
+    /// Start, before the first frame: becomes `instance` (a second manager destroys its object),
+    /// survives scene loads, registers the channels, asks for the permission and schedules.
+    void Start() override;
+    void OnDestroy() override;
 
     // ---- start, in order (the scene component runs these before its first frame) ----
     /// Registers one channel per configuration entry, in list order, and sets `isInited`.
@@ -53,7 +72,8 @@ class NotificationManager {
     /// True when the stored month is before the current one (or nothing was ever scheduled).
     bool IsScheduleDue() const;
 
-    /// Registers the channels if needed, then builds the schedule.
+    /// Registers the channels if needed, then builds the schedule (as a routine on an active
+    /// manager, at once otherwise; the building itself happens before this returns either way).
     void ScheduleNotification();
     /// The schedule builder: cancels everything, stores the month, schedules each remaining day.
     void NotificationSchedule();
@@ -77,7 +97,7 @@ class NotificationManager {
     static std::vector<NotiDataConfig> WeekendSlots(int h, bool wholeDay);
 
     // ---- fields, as declared ----
-    const NotificationConfig* data = nullptr;
+    std::shared_ptr<NotificationConfig> data;
     std::vector<std::string> contents;
     NotificationService* manager = nullptr;
     bool isInited = false;
@@ -91,15 +111,22 @@ class NotificationManager {
     int currentYear = 0;
     DateTime dateValue;
 
-    /// The single instance (set by the scene component when it starts).
-    static NotificationManager* instance;
+    /// The single instance (set when the manager starts); none once it is destroyed.
+    static Ref<NotificationManager> instance;
 
   private:
+    /// Waits while the permission request is pending.
+    Routine RequesttPermissionRoutine();
+    /// The schedule builder as a waiting routine: builds, then waits one frame.
+    Routine NotificationScheduleRoutine();
+
+    DeviceClock& Calendar() const;
     // One kind at one time; a failure is logged and the rest of the schedule goes on.
     void TrySend(NotiType type, int hour, bool isNexMonth);
 
-    DeviceClock* calendar_;
-    Preferences* prefs_;
+    PlayerPrefsPreferences playerPrefs_;
+    DeviceClock* calendar_ = nullptr;
+    Preferences* prefs_ = nullptr;
     std::function<int(int, int)> random_;
     std::string appDisplayName_;
 };

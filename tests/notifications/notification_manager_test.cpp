@@ -63,11 +63,11 @@ class NotificationManagerTest : public ::testing::Test {
   protected:
     NotificationManagerTest() {
         for (NotiType type : {NotiType::DAILY_12_AM, NotiType::DAILY_9_PM}) {
-            config_.dataList.push_back(Entry(type, "daily"));
+            config_->dataList.push_back(Entry(type, "daily"));
         }
         for (NotiType type : {NotiType::WEEKEND_11AM, NotiType::WEEKEND_15PM,
                               NotiType::WEEKEND_19PM, NotiType::WEEKEND_22PM}) {
-            config_.dataList.push_back(Entry(type, "weekend"));
+            config_->dataList.push_back(Entry(type, "weekend"));
         }
     }
 
@@ -84,7 +84,7 @@ class NotificationManagerTest : public ::testing::Test {
         };
         deps.appDisplayName = "Tug";
         auto manager = std::make_unique<NotificationManager>(deps);
-        manager->data = &config_;
+        manager->data = config_;
         manager->contents = {"Come back!", "Your puzzle waits"};
         manager->OnInitChannelNoti();
         manager->I_OnInit();
@@ -102,7 +102,7 @@ class NotificationManagerTest : public ::testing::Test {
     NotificationService* service_ = &ownService_;
     ManualDeviceClock calendar_{DateTime::FromCivil(2024, 1, 1), 3600};
     MemoryPreferences prefs_;
-    NotificationConfig config_;
+    std::shared_ptr<NotificationConfig> config_ = std::make_shared<NotificationConfig>();
     int nextRandom_ = 1;
     std::vector<std::pair<int, int>> randomCalls_;
 };
@@ -122,7 +122,7 @@ TEST_F(NotificationManagerTest, FirstStartOnWednesdayThe10thAt13) {
 
 TEST_F(NotificationManagerTest, EachNotificationCarriesTitleTextGroupAndIcons) {
     nextRandom_ = 1;
-    config_.dataList[1].channelID = "";  // DAILY_9_PM without a channel identifier
+    config_->dataList[1].channelID = "";  // DAILY_9_PM without a channel identifier
     Start(DateTime::FromCivil(kYear, kApril, 10, 13));
     const auto list = service_->Scheduled();
     ASSERT_EQ(list.size(), 53u);
@@ -247,7 +247,7 @@ TEST_F(NotificationManagerTest, FireTimeKeepsTheFractionOfTheCurrentSecond) {
 }
 
 TEST_F(NotificationManagerTest, KindsWithoutAnEntryAreSkippedSilently) {
-    std::erase_if(config_.dataList,
+    std::erase_if(config_->dataList,
                   [](const NotiData& e) { return e.notiType == NotiType::WEEKEND_22PM; });
     LogCapture log;
     Start(DateTime::FromCivil(kYear, kApril, 10, 13));
@@ -299,7 +299,7 @@ TEST_F(NotificationManagerTest, TheTitleDefaultsToTheAppsDisplayName) {
     os.appInfo().setDisplayName("Tug Deluxe");
     calendar_.SetLocal(DateTime::FromCivil(kYear, kApril, 30, 13));
     NotificationManager manager({service_, &calendar_, &prefs_, nullptr, ""});
-    manager.data = &config_;
+    manager.data = config_;
     manager.contents = {"x"};
     manager.I_OnInit();
     ASSERT_EQ(service_->Scheduled().size(), 1u);
@@ -310,7 +310,7 @@ TEST_F(NotificationManagerTest, NoReminderTextsIsAnErrorPerNotification) {
     calendar_.SetLocal(DateTime::FromCivil(kYear, kApril, 30, 13));
     NotificationManager::Dependencies deps{service_, &calendar_, &prefs_, nullptr, "Tug"};
     NotificationManager manager(deps);
-    manager.data = &config_;
+    manager.data = config_;
     LogCapture log;
     manager.I_OnInit();
     EXPECT_TRUE(service_->Scheduled().empty());
