@@ -1,0 +1,11 @@
+#include "game/game_types.h"
+
+#include "engine/core/reflect.h"
+
+namespace tug {
+void RegisterGameTypes() {
+    TUG_USE_TYPE(UserData);
+    TUG_USE_TYPE(SettingData);
+    TUG_USE_TYPE(LevelManager);
+}
+}  // namespace tug
