@@ -301,10 +301,12 @@ void PhysicsScene2D::TakeEvents(std::vector<ContactEvent2D>& contacts,
 
 // ---- queries ----
 
-bool PhysicsScene2D::Passes(const b2Fixture* fixture, QueryFilter2D filter) const {
+bool PhysicsScene2D::Passes(const b2Fixture* fixture, const QueryFilter2D& filter) const {
     if (fixture->IsSensor() && !filter.includeSensors) return false;
     if ((fixture->GetFilterData().categoryBits & filter.categoryMask) == 0) return false;
-    return HandleOf(fixture).generation != 0;
+    FixtureHandle2D handle = HandleOf(fixture);
+    if (handle.isNone()) return false;
+    return !filter.accept || filter.accept(handle);
 }
 
 void PhysicsScene2D::SortTopmostFirst(std::vector<FixtureHandle2D>& hits,
@@ -319,22 +321,22 @@ void PhysicsScene2D::SortTopmostFirst(std::vector<FixtureHandle2D>& hits,
 }
 
 FixtureHandle2D PhysicsScene2D::OverlapPoint(Vector2 point, const PointOrder2D& order,
-                                             QueryFilter2D filter) const {
+                                             const QueryFilter2D& filter) const {
     std::vector<FixtureHandle2D> hits;
     OverlapPointAll(point, hits, order, filter);
     return hits.empty() ? FixtureHandle2D{} : hits.front();
 }
 
 void PhysicsScene2D::OverlapPointAll(Vector2 point, std::vector<FixtureHandle2D>& out,
-                                     const PointOrder2D& order, QueryFilter2D filter) const {
+                                     const PointOrder2D& order, const QueryFilter2D& filter) const {
     out.clear();
     struct Query final : b2QueryCallback {
         const PhysicsScene2D* scene;
         b2Vec2 p;
-        QueryFilter2D filter;
+        const QueryFilter2D* filter;
         std::vector<FixtureHandle2D>* out;
         bool ReportFixture(b2Fixture* fixture) override {
-            if (scene->Passes(fixture, filter) && fixture->TestPoint(p)) {
+            if (fixture->TestPoint(p) && scene->Passes(fixture, *filter)) {
                 out->push_back(scene->HandleOf(fixture));
             }
             return true;
@@ -342,7 +344,7 @@ void PhysicsScene2D::OverlapPointAll(Vector2 point, std::vector<FixtureHandle2D>
     } query;
     query.scene = this;
     query.p = ToB2(point);
-    query.filter = filter;
+    query.filter = &filter;
     query.out = &out;
     b2AABB box;
     box.lowerBound = query.p - b2Vec2(b2_linearSlop, b2_linearSlop);
@@ -372,24 +374,24 @@ bool MakeSegment(Vector2 origin, Vector2 direction, float distance, RaySegment& 
 }  // namespace
 
 bool PhysicsScene2D::Raycast(Vector2 origin, Vector2 direction, float distance, RayHit2D& hit,
-                             QueryFilter2D filter) const {
+                             const QueryFilter2D& filter) const {
     RaySegment segment;
     if (!MakeSegment(origin, direction, distance, segment)) return false;
     struct Nearest final : b2RayCastCallback {
         const PhysicsScene2D* scene;
-        QueryFilter2D filter;
+        const QueryFilter2D* filter;
         RayHit2D best;
         bool found = false;
         float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
                             float fraction) override {
-            if (!scene->Passes(fixture, filter)) return -1.0f;
+            if (!scene->Passes(fixture, *filter)) return -1.0f;
             best = {scene->HandleOf(fixture), FromB2(point), FromB2(normal), fraction, 0.0f};
             found = true;
             return fraction;  // clip the ray to the nearest so far
         }
     } query;
     query.scene = this;
-    query.filter = filter;
+    query.filter = &filter;
     world_->RayCast(&query, segment.from, segment.to);
     if (!query.found) return false;
     hit = query.best;
@@ -398,17 +400,17 @@ bool PhysicsScene2D::Raycast(Vector2 origin, Vector2 direction, float distance, 
 }
 
 void PhysicsScene2D::RaycastAll(Vector2 origin, Vector2 direction, float distance,
-                                std::vector<RayHit2D>& out, QueryFilter2D filter) const {
+                                std::vector<RayHit2D>& out, const QueryFilter2D& filter) const {
     out.clear();
     RaySegment segment;
     if (!MakeSegment(origin, direction, distance, segment)) return;
     struct All final : b2RayCastCallback {
         const PhysicsScene2D* scene;
-        QueryFilter2D filter;
+        const QueryFilter2D* filter;
         std::vector<RayHit2D>* out;
         float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
                             float fraction) override {
-            if (scene->Passes(fixture, filter)) {
+            if (scene->Passes(fixture, *filter)) {
                 out->push_back(
                     {scene->HandleOf(fixture), FromB2(point), FromB2(normal), fraction, 0.0f});
             }
@@ -416,7 +418,7 @@ void PhysicsScene2D::RaycastAll(Vector2 origin, Vector2 direction, float distanc
         }
     } query;
     query.scene = this;
-    query.filter = filter;
+    query.filter = &filter;
     query.out = &out;
     world_->RayCast(&query, segment.from, segment.to);
     for (RayHit2D& hit : out) hit.distance = hit.fraction * segment.length;

@@ -22,6 +22,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -54,12 +55,17 @@ struct PhysicsOwner2D {
     void* pointer = nullptr;
     std::shared_ptr<ObjectControl> life;  ///< empty when the owner is not an engine Object
 
-    /// An owner that is an engine Object; reads as none once the object is destroyed.
-    static PhysicsOwner2D Of(Object* object) {
-        return object == nullptr ? PhysicsOwner2D{} : PhysicsOwner2D{object, object->control()};
+    /// An owner that is an engine Object; reads as none once the object is destroyed. Read it
+    /// back with as<T>() of the same T.
+    template <class T>
+    requires std::is_base_of_v<Object, T>
+    static PhysicsOwner2D Of(T* object) {
+        if (object == nullptr) return {};
+        return {static_cast<void*>(object), static_cast<const Object*>(object)->control()};
     }
     /// The owner, or nullptr once it has been destroyed.
     void* get() const { return (!life || life->alive) ? pointer : nullptr; }
+    /// The owner as the type it was stored as.
     template <class T>
     T* as() const {
         return static_cast<T*>(get());
@@ -102,7 +108,8 @@ struct RayHit2D {
 /// Which fixtures a query sees.
 struct QueryFilter2D {
     bool includeSensors = true;
-    std::uint16_t categoryMask = 0xFFFF;  ///< fixtures whose category bits meet this mask
+    std::uint16_t categoryMask = 0xFFFF;          ///< fixtures whose category bits meet this mask
+    std::function<bool(FixtureHandle2D)> accept;  ///< optional last word on each fixture
 };
 
 class PhysicsScene2D {
@@ -172,17 +179,17 @@ class PhysicsScene2D {
     using PointOrder2D = std::function<bool(FixtureHandle2D a, FixtureHandle2D b)>;
     /// The topmost fixture containing `point`, or none.
     FixtureHandle2D OverlapPoint(Vector2 point, const PointOrder2D& order = {},
-                                 QueryFilter2D filter = {}) const;
+                                 const QueryFilter2D& filter = {}) const;
     /// Every fixture containing `point`, topmost first; `out` is cleared first.
     void OverlapPointAll(Vector2 point, std::vector<FixtureHandle2D>& out,
-                         const PointOrder2D& order = {}, QueryFilter2D filter = {}) const;
+                         const PointOrder2D& order = {}, const QueryFilter2D& filter = {}) const;
     /// The nearest fixture along the ray from `origin` in `direction` (need not be unit) within
     /// `distance` metres. A shape that contains the origin is not hit (Box2D's rule).
     bool Raycast(Vector2 origin, Vector2 direction, float distance, RayHit2D& hit,
-                 QueryFilter2D filter = {}) const;
+                 const QueryFilter2D& filter = {}) const;
     /// Every fixture along the ray, nearest first; `out` is cleared first.
     void RaycastAll(Vector2 origin, Vector2 direction, float distance, std::vector<RayHit2D>& out,
-                    QueryFilter2D filter = {}) const;
+                    const QueryFilter2D& filter = {}) const;
 
   private:
     struct Slot {
@@ -205,7 +212,7 @@ class PhysicsScene2D {
 
     void Forget(b2Fixture* fixture);
     void Forget(b2Joint* joint);
-    bool Passes(const b2Fixture* fixture, QueryFilter2D filter) const;
+    bool Passes(const b2Fixture* fixture, const QueryFilter2D& filter) const;
     void SortTopmostFirst(std::vector<FixtureHandle2D>& hits, const PointOrder2D& order) const;
 
     std::unique_ptr<b2World> world_;
