@@ -65,6 +65,10 @@ class Template {
     static std::shared_ptr<const Template> Parse(const char* jsonText, std::string sourceName) {
         return Parse(std::string_view(jsonText), std::move(sourceName));
     }
+    static std::shared_ptr<const Template> Parse(const std::string& jsonText,
+                                                 std::string sourceName) {
+        return Parse(std::string_view(jsonText), std::move(sourceName));
+    }
     /// Forgets every loaded template (the next Load reads the file again).
     static void ClearCache();
     /// The file `Load(path)` reads.
