@@ -1,0 +1,100 @@
+#include "engine/render/mesh_renderer.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+
+namespace tug {
+
+TUG_COMPONENT(MeshFilter, Component)
+
+void MeshFilter::Reflect(TypeBuilder<MeshFilter>& t) {
+    t.field("sharedMesh", &MeshFilter::sharedMesh);
+}
+
+std::shared_ptr<Mesh> MeshFilter::mesh() {
+    if (!ownMesh_ && sharedMesh) {
+        auto copy = std::make_shared<Mesh>(*sharedMesh);
+        if (copy->name.find(" Instance") == std::string::npos) copy->name += " Instance";
+        sharedMesh = std::move(copy);
+        ownMesh_ = true;
+    }
+    return sharedMesh;
+}
+
+void MeshFilter::setMesh(std::shared_ptr<Mesh> value) {
+    sharedMesh = std::move(value);
+    ownMesh_ = true;
+}
+
+TUG_COMPONENT(MeshRenderer, Renderer)
+
+void MeshRenderer::Draw(RenderContext& context) {
+    const MeshFilter* filter = gameObject()->GetComponent<MeshFilter>();
+    if (filter == nullptr || !filter->sharedMesh) return;
+    const Mesh& mesh = *filter->sharedMesh;
+    const int n = mesh.vertexCount();
+    if (n == 0 || mesh.subMeshCount() == 0) return;
+
+    const Transform* t = transform();
+    const Affine2& toPixels = context.worldToPixels();
+    pixels_.clear();
+    for (const Vector3& v : mesh.vertices) {
+        Vector3 world = t->TransformPoint(v);
+        pixels_.push_back(toPixels.Apply({world.x, world.y}));
+    }
+    const bool vertexColours = mesh.colors.size() == mesh.vertices.size();
+    const auto& uv0 = mesh.uv(0);
+    const bool hasUv = uv0.size() == mesh.vertices.size();
+
+    GeometryBatch& batch = context.batch();
+    for (int s = 0; s < mesh.subMeshCount(); ++s) {
+        const std::vector<int>& tris = mesh.GetTriangles(s);
+        if (tris.empty()) continue;
+        Color tint = Color::white();
+        if (!sharedMaterials.empty()) {
+            const auto& m = sharedMaterials[std::min<std::size_t>(static_cast<std::size_t>(s),
+                                                                  sharedMaterials.size() - 1)];
+            if (m) tint = m->color();
+        }
+        // Each submesh gets its own copy of the vertices so it can carry its material's tint.
+        const int base = static_cast<int>(batch.vertices.size());
+        for (int i = 0; i < n; ++i) {
+            Color c = vertexColours ? tint * mesh.colors[static_cast<std::size_t>(i)] : tint;
+            Vector2 uv = hasUv ? Vector2{uv0[static_cast<std::size_t>(i)].x,
+                                         1.0f - uv0[static_cast<std::size_t>(i)].y}
+                               : Vector2{};
+            batch.vertices.push_back({pixels_[static_cast<std::size_t>(i)], c.to32(), uv});
+        }
+        for (std::size_t k = 0; k + 2 < tris.size(); k += 3) {
+            if (tris[k] < 0 || tris[k] >= n || tris[k + 1] < 0 || tris[k + 1] >= n ||
+                tris[k + 2] < 0 || tris[k + 2] >= n) {
+                continue;  // Validate() reports these; drawing skips them
+            }
+            batch.indices.push_back(base + tris[k]);
+            batch.indices.push_back(base + tris[k + 1]);
+            batch.indices.push_back(base + tris[k + 2]);
+        }
+    }
+    context.Submit(batch);
+}
+
+bool MeshRenderer::WorldBounds(Rect& out) const {
+    const MeshFilter* filter = gameObject()->GetComponent<MeshFilter>();
+    if (filter == nullptr || !filter->sharedMesh || filter->sharedMesh->vertices.empty()) {
+        return false;
+    }
+    const Transform* t = transform();
+    Vector2 lo{1e30f, 1e30f};
+    Vector2 hi{-1e30f, -1e30f};
+    for (const Vector3& v : filter->sharedMesh->vertices) {
+        Vector3 w = t->TransformPoint(v);
+        lo = {std::min(lo.x, w.x), std::min(lo.y, w.y)};
+        hi = {std::max(hi.x, w.x), std::max(hi.y, w.y)};
+    }
+    out = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    return true;
+}
+
+}  // namespace tug
