@@ -222,7 +222,7 @@ void PhysicsScene2D::DestroyJoint(JointHandle2D handle) {
     b2Joint* joint = GetJoint(handle);
     if (joint == nullptr) return;
     world_->DestroyJoint(joint);  // no goodbye for an explicit destroy
-    Forget(joint);
+    ForgetJoint(handle);
 }
 
 void PhysicsScene2D::Forget(b2Joint* joint) {
@@ -230,10 +230,13 @@ void PhysicsScene2D::Forget(b2Joint* joint) {
     if (pointer == 0) return;
     std::uint32_t index = SlotOf(pointer);
     if (index >= joints_.slots.size() || joints_.slots[index].object != joint) return;
-    JointHandle2D handle{index, joints_.slots[index].generation};
+    ForgetJoint({index, joints_.slots[index].generation});
+}
+
+void PhysicsScene2D::ForgetJoint(JointHandle2D handle) {
     auto it = std::find(breakable_.begin(), breakable_.end(), handle);
     if (it != breakable_.end()) breakable_.erase(it);
-    joints_.Remove(index);
+    joints_.Remove(handle.index);
 }
 
 b2Joint* PhysicsScene2D::GetJoint(JointHandle2D handle) const {

@@ -212,6 +212,7 @@ class PhysicsScene2D {
 
     void Forget(b2Fixture* fixture);
     void Forget(b2Joint* joint);
+    void ForgetJoint(JointHandle2D joint);
     bool Passes(const b2Fixture* fixture, const QueryFilter2D& filter) const;
     void SortTopmostFirst(std::vector<FixtureHandle2D>& hits, const PointOrder2D& order) const;
 
