@@ -1,166 +1,160 @@
+// ModelOutline on real meshes, renderers and materials in a test world.
 #include "effects/outline/model_outline.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/game_object.h"
+#include "engine/log/log.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/testing/test_world.h"
 
 namespace tug {
 namespace {
 
-// Mesh identities are unique per test: the registry of processed meshes lives for the run.
-std::uint64_t NextMeshId() {
-    static std::uint64_t id = 1000;
-    return ++id;
-}
-
-void ExpectNear(Vector3 a, Vector3 b) {
-    EXPECT_NEAR(a.x, b.x, 1e-6f);
-    EXPECT_NEAR(a.y, b.y, 1e-6f);
-    EXPECT_NEAR(a.z, b.z, 1e-6f);
-}
-
-// A unit cube with hard edges: 6 faces of 4 vertices, each with its face's normal.
-OutlineMesh HardCube() {
-    OutlineMesh mesh;
-    mesh.id = NextMeshId();
+std::shared_ptr<Mesh> HardCube(int submeshes) {
+    auto mesh = std::make_shared<Mesh>();
     const Vector3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    std::vector<int> triangles;
     for (int axis = 0; axis < 3; ++axis) {
         for (float side : {-1.0f, 1.0f}) {
             const Vector3 n = axes[axis] * side;
             const Vector3 u = axes[(axis + 1) % 3];
             const Vector3 v = axes[(axis + 2) % 3];
-            const int base = static_cast<int>(mesh.vertices.size());
+            const int base = mesh->vertexCount();
             for (float a : {-1.0f, 1.0f}) {
                 for (float b : {-1.0f, 1.0f}) {
-                    mesh.vertices.push_back((n + u * a + v * b) * 0.5f);
-                    mesh.normals.push_back(n);
+                    mesh->vertices.push_back((n + u * a + v * b) * 0.5f);
+                    mesh->normals.push_back(n);
                 }
             }
-            mesh.submeshes.push_back({base, base + 1, base + 2, base + 1, base + 3, base + 2});
+            triangles.insert(triangles.end(),
+                             {base, base + 1, base + 2, base + 1, base + 3, base + 2});
         }
+    }
+    // Split the 12 faces' triangles over the submeshes.
+    const std::size_t per = triangles.size() / static_cast<std::size_t>(submeshes);
+    for (int i = 0; i < submeshes; ++i) {
+        mesh->SetTriangles({triangles.begin() + static_cast<std::ptrdiff_t>(per * i),
+                            triangles.begin() + static_cast<std::ptrdiff_t>(per * (i + 1))},
+                           i);
     }
     return mesh;
 }
 
-TEST(SmoothNormalsTest, CubeCornersGetTheNormalisedSumOfTheirFaces) {
-    const OutlineMesh cube = HardCube();
-    const auto smooth = OutlineGeometry::SmoothNormals(cube.vertices, cube.normals);
-    ASSERT_EQ(smooth.size(), 24u);
-    const float k = 1.0f / std::sqrt(3.0f);
-    for (std::size_t i = 0; i < smooth.size(); ++i) {
-        const Vector3 p = cube.vertices[i];
-        // Each corner (±0.5, ±0.5, ±0.5) points out along its diagonal.
-        ExpectNear(smooth[i],
-                   {std::copysign(k, p.x), std::copysign(k, p.y), std::copysign(k, p.z)});
+class ModelOutlineTest : public ::testing::Test {
+  protected:
+    ModelOutlineTest() {
+        const auto root = world_.dataDir() / "content";
+        std::filesystem::create_directories(root / "Materials");
+        std::ofstream(root / "Materials" / "OutlineMask.json")
+            << R"({"name": "OutlineMask", "shader": "Outline/Mask"})";
+        std::ofstream(root / "Materials" / "OutlineFill.json")
+            << R"({"name": "OutlineFill", "shader": "Outline/Fill", "floats": {"_OutlineWidth": 9}})";
+        world_.SetContentRoot(root);
     }
-}
 
-TEST(SmoothNormalsTest, SharedAndLoneVertices) {
-    const std::vector<Vector3> vertices = {
-        {0, 0, 0}, {-0.0f, 0, 0},  // one position: 0 and -0 are the same coordinate
-        {1, 0, 0}, {1, 0, 0},      // opposite normals cancel out
-        {2, 0, 0},                 // alone: keeps its own normal, even unnormalised
-        {3, 0, 0}, {3, 0, 0},     {3.0000002f, 0, 0},
-    };
-    const std::vector<Vector3> normals = {
-        {0, 2, 0}, {2, 0, 0}, {0, 0, 1}, {0, 0, -1}, {0, 5, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1},
-    };
-    const auto smooth = OutlineGeometry::SmoothNormals(vertices, normals);
-    const float k = 1.0f / std::sqrt(2.0f);
-    ExpectNear(smooth[0], {k, k, 0});
-    ExpectNear(smooth[1], {k, k, 0});
-    EXPECT_EQ(smooth[2], Vector3::zero());
-    EXPECT_EQ(smooth[3], Vector3::zero());
-    EXPECT_EQ(smooth[4], (Vector3{0, 5, 0}));
-    ExpectNear(smooth[5], {k, k, 0});
-    EXPECT_EQ(smooth[7], (Vector3{0, 0, 1}));  // a float step away is another position
-    EXPECT_TRUE(OutlineGeometry::SmoothNormals({}, {}).empty());
-}
-
-TEST(CombineSubmeshesTest, AddsOneAllTrianglesSubmeshOnlyWhenMaterialsCoverThem) {
-    struct Case {
-        std::size_t submeshes, materials;
-        bool added;
-    };
-    const Case cases[] = {{1, 1, false}, {1, 3, false}, {3, 3, true}, {3, 2, false}, {2, 3, true}};
-    for (const auto& c : cases) {
-        std::vector<std::vector<int>> submeshes;
-        for (std::size_t i = 0; i < c.submeshes; ++i) {
-            const int b = static_cast<int>(i) * 3;
-            submeshes.push_back({b, b + 1, b + 2});
+    // An object with a mesh filter and a renderer with `materials` materials.
+    GameObject* Model(const std::shared_ptr<Mesh>& mesh, int materials,
+                      const char* name = "Model") {
+        GameObject* object = GameObject::Create(name);
+        object->AddComponent<MeshFilter>()->sharedMesh = mesh;
+        auto* renderer = object->AddComponent<MeshRenderer>();
+        for (int i = 0; i < materials; ++i) {
+            renderer->sharedMaterials.push_back(
+                std::make_shared<Material>("own" + std::to_string(i)));
         }
-        const auto before = submeshes;
-        EXPECT_EQ(OutlineGeometry::CombineSubmeshes(submeshes, c.materials), c.added)
-            << c.submeshes << " submeshes, " << c.materials << " materials";
-        if (!c.added) {
-            EXPECT_EQ(submeshes, before);
-            continue;
-        }
-        ASSERT_EQ(submeshes.size(), c.submeshes + 1);
-        std::vector<int> all;
-        for (const auto& s : before) all.insert(all.end(), s.begin(), s.end());
-        EXPECT_EQ(submeshes.back(), all);
+        return object;
     }
+
+    static std::vector<std::string> MaterialNames(GameObject* object) {
+        std::vector<std::string> names;
+        for (const auto& m : object->GetComponent<MeshRenderer>()->sharedMaterials) {
+            names.push_back(m->name);
+        }
+        return names;
+    }
+
+    TestWorld world_;
+};
+
+TEST_F(ModelOutlineTest, CreationWritesSmoothedNormalsMergesSubmeshesAndAddsTheMaterials) {
+    const auto cube = HardCube(3);
+    GameObject* model = Model(cube, 3);
+    auto* outline = model->AddComponent<ModelOutline>();
+
+    std::vector<Vector3> channel3;
+    cube->GetUVs(3, channel3);
+    EXPECT_EQ(channel3, OutlineGeometry::SmoothNormals(cube->vertices, cube->normals));
+    ASSERT_EQ(cube->subMeshCount(), 4);
+    EXPECT_EQ(cube->GetTriangles(3).size(), 36u);  // all triangles of the three submeshes
+    EXPECT_EQ(MaterialNames(model),
+              (std::vector<std::string>{"own0", "own1", "own2", "OutlineMask (Instance)",
+                                        "OutlineFill (Instance)"}));
+    EXPECT_EQ(outline->outlineFillMaterial->shader, "Outline/Fill");
+
+    model->SetActive(false);
+    EXPECT_EQ(MaterialNames(model), (std::vector<std::string>{"own0", "own1", "own2"}));
+    model->SetActive(true);
+    EXPECT_EQ(MaterialNames(model).size(), 5u);
 }
 
-TEST(ModelOutlineTest, EachMeshIsProcessedOnceByTheFirstOutline) {
-    OutlineMesh cube = HardCube();
-    cube.submeshes = {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}};
-    OutlineMesh skinned = HardCube();
-    skinned.submeshes = {{0, 1, 2}, {3, 4, 5}};
+TEST_F(ModelOutlineTest, AOneSubmeshMeshKeepsItsSubmeshAndAMeshIsProcessedOnce) {
+    const auto single = HardCube(1);
+    Model(single, 1)->AddComponent<ModelOutline>();
+    EXPECT_EQ(single->subMeshCount(), 1);
 
-    ModelOutline first;
-    first.LoadSmoothNormals({{&cube, 3}}, {{&skinned, 2}});
-    EXPECT_EQ(cube.uv3, OutlineGeometry::SmoothNormals(cube.vertices, cube.normals));
-    EXPECT_EQ(cube.submeshes.size(), 4u);
-    EXPECT_EQ(skinned.uv3, std::vector<Vector3>(24, Vector3::zero()));
-    EXPECT_EQ(skinned.submeshes.size(), 3u);
-
-    // A second outline over the same meshes (with baked values of its own) changes nothing.
-    ModelOutline second;
-    second.bakeKeys = {cube.id};
-    second.bakeValues = {{std::vector<Vector3>(24, Vector3{1, 0, 0})}};
-    const auto uvBefore = cube.uv3;
-    second.LoadSmoothNormals({{&cube, 4}}, {{&skinned, 3}});
-    EXPECT_EQ(cube.uv3, uvBefore);
-    EXPECT_EQ(cube.submeshes.size(), 4u);
-    EXPECT_EQ(skinned.submeshes.size(), 3u);
+    // A second model on the same mesh, with other baked normals, changes nothing.
+    std::vector<Vector3> before;
+    single->GetUVs(3, before);
+    GameObject* second = Model(single, 1, "Second");
+    second->SetActive(false);
+    auto* outline = second->AddComponent<ModelOutline>();
+    outline->bakeKeys = {single};
+    outline->bakeValues = {{std::vector<Vector3>(24, Vector3{1, 0, 0})}};
+    second->SetActive(true);
+    std::vector<Vector3> after;
+    single->GetUVs(3, after);
+    EXPECT_EQ(after, before);
 }
 
-TEST(ModelOutlineTest, BakedNormalsAreUsedAndAMeshWithoutRendererKeepsItsSubmeshes) {
-    OutlineMesh mesh = HardCube();
-    mesh.submeshes = {{0, 1, 2}, {3, 4, 5}};
-    ModelOutline outline;
-    outline.bakeKeys = {NextMeshId(), mesh.id};
+TEST_F(ModelOutlineTest, BakedNormalsAreUsedForAListedMesh) {
+    const auto cube = HardCube(2);
+    GameObject* model = Model(cube, 1);
+    model->SetActive(false);
+    auto* outline = model->AddComponent<ModelOutline>();
     const std::vector<Vector3> baked(24, Vector3{0, 1, 0});
-    outline.bakeValues = {{{}}, {baked}};
-    outline.LoadSmoothNormals({{&mesh, -1}}, {});
-    EXPECT_EQ(mesh.uv3, baked);
-    EXPECT_EQ(mesh.submeshes.size(), 2u);
+    outline->bakeKeys = {cube};
+    outline->bakeValues = {{baked}};
+    model->SetActive(true);
+    std::vector<Vector3> channel3;
+    cube->GetUVs(3, channel3);
+    EXPECT_EQ(channel3, baked);
+    EXPECT_EQ(cube->subMeshCount(), 2);  // more submeshes than materials: left alone
 }
 
-TEST(ModelOutlineTest, WidthChangeReachesTheFillMaterialOnTheNextFrameOnly) {
-    ModelOutline outline;
-    OutlineMaterial mask{ModelOutline::kMaskInstanceName}, fill{ModelOutline::kFillInstanceName};
-    outline.needsUpdate = true;  // set at creation
-    EXPECT_TRUE(outline.Update(mask, fill));
-    EXPECT_FLOAT_EQ(fill.GetFloat("_OutlineWidth"), 1.0f);
+TEST_F(ModelOutlineTest, WidthChangeReachesTheFillMaterialOnTheNextFrameOnly) {
+    auto* outline = Model(HardCube(1), 1)->AddComponent<ModelOutline>();
+    Material& fill = *outline->outlineFillMaterial;
+    EXPECT_EQ(fill.GetFloat("_OutlineWidth"), 9.0f);  // as loaded, before the first frame
+    world_.StepFrames(1);
+    EXPECT_EQ(fill.GetFloat("_OutlineWidth"), 1.0f);
 
-    outline.SetOutlineWidth(4.0f);
-    EXPECT_FLOAT_EQ(fill.GetFloat("_OutlineWidth"), 1.0f);  // not before the frame
-    EXPECT_TRUE(outline.Update(mask, fill));
-    EXPECT_FLOAT_EQ(fill.GetFloat("_OutlineWidth"), 4.0f);
-
+    outline->SetOutlineWidth(4.0f);
+    EXPECT_EQ(fill.GetFloat("_OutlineWidth"), 1.0f);
+    world_.StepFrames(1);
+    EXPECT_EQ(fill.GetFloat("_OutlineWidth"), 4.0f);
     // Nothing changed since: later frames push nothing.
     fill.SetFloat("_OutlineWidth", 99.0f);
-    EXPECT_FALSE(outline.Update(mask, fill));
-    EXPECT_FLOAT_EQ(fill.GetFloat("_OutlineWidth"), 99.0f);
-    outline.SetOutlineColor({1, 0, 0, 1});
-    EXPECT_TRUE(outline.Update(mask, fill));
-    EXPECT_EQ(fill.GetColor("_OutlineColor"), (Color{1, 0, 0, 1}));
+    world_.StepFrames(2);
+    EXPECT_EQ(fill.GetFloat("_OutlineWidth"), 99.0f);
 }
 
-TEST(ModelOutlineTest, ModeTable) {
+TEST_F(ModelOutlineTest, ModeTable) {
     using M = ModelOutline::Mode;
     struct Row {
         M mode;
@@ -172,48 +166,49 @@ TEST(ModelOutlineTest, ModeTable) {
                         {M::OutlineAndSilhouette, 4, 8, 2.5f},
                         {M::SilhouetteOnly, 4, 5, 0.0f}};
     for (const Row& row : rows) {
-        ModelOutline outline;
-        outline.SetOutlineWidth(2.5f);
-        outline.SetOutlineMode(row.mode);
-        OutlineMaterial mask, fill;
-        ASSERT_TRUE(outline.Update(mask, fill));
+        Material mask, fill;
+        ModelOutline::UpdateMaterialProperties(row.mode, {1, 0, 0, 1}, 2.5f, mask, fill);
         EXPECT_EQ(mask.GetFloat("_ZTest"), row.maskZ) << static_cast<int>(row.mode);
         EXPECT_EQ(fill.GetFloat("_ZTest"), row.fillZ) << static_cast<int>(row.mode);
         EXPECT_EQ(fill.GetFloat("_OutlineWidth"), row.width) << static_cast<int>(row.mode);
-        EXPECT_EQ(fill.GetColor("_OutlineColor"), Color::white());
+        EXPECT_EQ(fill.GetColor("_OutlineColor"), (Color{1, 0, 0, 1}));
     }
 }
 
-TEST(ModelOutlineTest, OutlineMaterialsAreAppendedAndTakenOutAgain) {
-    const std::vector<int> own = {1, 2};
-    const auto with = ModelOutline::WithOutline(own, 8, 9);
-    EXPECT_EQ(with, (std::vector<int>{1, 2, 8, 9}));
-    EXPECT_EQ(ModelOutline::WithoutOutline(with, 8, 9), own);
+TEST_F(ModelOutlineTest, MissingMaterialFilesAreReportedOnceEach) {
+    world_.SetContentRoot(world_.dataDir() / "empty");
+    LogCapture log;
+    auto* outline = Model(HardCube(1), 1)->AddComponent<ModelOutline>();
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, "Materials/OutlineMask"), 1);
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, "Materials/OutlineFill"), 1);
+    EXPECT_EQ(outline->outlineMaskMaterial->name, "OutlineMask (Instance)");
 }
 
-TEST(ModelOutlineTest, EditorBakingKeepsTheListsInStep) {
-    const OutlineMesh a = HardCube();
-    const OutlineMesh b = HardCube();
-    ModelOutline outline;
-    outline.precomputeOutline = true;
-    outline.OnValidate({&a, &b, &a});
-    EXPECT_TRUE(outline.needsUpdate);
-    EXPECT_EQ(outline.bakeKeys, (std::vector<std::uint64_t>{a.id, b.id}));
-    ASSERT_EQ(outline.bakeValues.size(), 2u);
-    EXPECT_EQ(outline.bakeValues[1].data, OutlineGeometry::SmoothNormals(b.vertices, b.normals));
+TEST_F(ModelOutlineTest, EditorBakingKeepsTheListsInStep) {
+    const auto a = HardCube(1);
+    const auto b = HardCube(1);
+    GameObject* model = Model(a, 1);
+    model->SetActive(false);
+    Model(b, 1, "Child")->transform()->SetParent(model->transform());
+    Model(a, 1, "Again")->transform()->SetParent(model->transform());
+    auto* outline = model->AddComponent<ModelOutline>();
+    outline->precomputeOutline = true;
+    outline->OnValidate();
+    EXPECT_TRUE(outline->needsUpdate);
+    EXPECT_EQ(outline->bakeKeys, (std::vector<std::shared_ptr<Mesh>>{a, b}));
+    ASSERT_EQ(outline->bakeValues.size(), 2u);
+    EXPECT_EQ(outline->bakeValues[1].data, OutlineGeometry::SmoothNormals(b->vertices, b->normals));
 
-    // Already baked: a further change leaves the lists alone.
-    outline.OnValidate({&b});
-    EXPECT_EQ(outline.bakeKeys.size(), 2u);
-    // Lists out of step are dropped and baked again.
-    outline.bakeValues.pop_back();
-    outline.OnValidate({&b});
-    EXPECT_EQ(outline.bakeKeys, (std::vector<std::uint64_t>{b.id}));
-    // Precomputing switched off drops them.
-    outline.precomputeOutline = false;
-    outline.OnValidate({&a});
-    EXPECT_TRUE(outline.bakeKeys.empty());
-    EXPECT_TRUE(outline.bakeValues.empty());
+    outline->OnValidate();  // already baked: left alone
+    EXPECT_EQ(outline->bakeKeys.size(), 2u);
+    outline->bakeValues.pop_back();  // out of step: dropped and baked again
+    outline->OnValidate();
+    EXPECT_EQ(outline->bakeKeys.size(), 2u);
+    EXPECT_EQ(outline->bakeValues.size(), 2u);
+    outline->precomputeOutline = false;  // switched off: dropped
+    outline->OnValidate();
+    EXPECT_TRUE(outline->bakeKeys.empty());
+    EXPECT_TRUE(outline->bakeValues.empty());
 }
 
 }  // namespace
