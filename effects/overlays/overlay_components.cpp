@@ -1,5 +1,8 @@
 #include "effects/overlays/overlay_components.h"
 
+#include <unistd.h>
+
+#include <fstream>
 #include <string_view>
 
 #include "engine/core/reflect.h"
@@ -22,11 +25,16 @@ void FPSDisplay::Update() {
 OverlayLabel FPSDisplay::Label() const {
     OverlayLabel label;
     label.rect = FPSDisplayLayout::Label(Screen::width(), Screen::height());
-    label.fontSize = FPSDisplayLayout::FontSize(Screen::height());
-    label.anchor = TextAnchor::UpperRight;
-    label.color = color;
+    label.style.fontSize = FPSDisplayLayout::FontSize(Screen::height());
+    label.style.alignment = TextAnchor::UpperRight;
+    label.style.textColor = color;
     label.text = FPSDisplayLayout::Text(deltaTime, Time::timeScale());
     return label;
+}
+
+void FPSDisplay::LateUpdate() {
+    const OverlayLabel label = Label();
+    GUI::Label(label.rect, label.text, label.style);
 }
 
 void RenderStatsScript::Reflect(TypeBuilder<RenderStatsScript>& t) {
@@ -75,11 +83,33 @@ void RenderStatsScript::Update() {
 OverlayLabel RenderStatsScript::Label() const {
     OverlayLabel label;
     label.rect = RenderStatsLayout::Label();
-    label.fontSize = RenderStatsLayout::FontSize(Screen::height());
-    label.anchor = TextAnchor::UpperLeft;
-    label.color = RenderStatsLayout::TextColor();
+    label.style.fontSize = RenderStatsLayout::FontSize(Screen::height());
+    label.style.alignment = TextAnchor::UpperLeft;
+    label.style.textColor = RenderStatsLayout::TextColor();
     label.text = statsText;
     return label;
+}
+
+void RenderStatsScript::LateUpdate() {
+    const OverlayLabel label = Label();
+    GUI::Label(label.rect, label.text, label.style);
+}
+
+std::optional<std::int64_t> RenderStatsScript::ReadPlatformCounter(const StatsRecorderSpec& spec) {
+    const std::string_view counter = spec.counter;
+    if (counter == "SetPass Calls Count") return RenderStatistics::setPassCalls();
+    if (counter == "Draw Calls Count") return RenderStatistics::drawCalls();
+    if (counter == "Vertices Count") return RenderStatistics::vertices();
+    if (counter == "Triangles Count") return RenderStatistics::triangles();
+    if (counter == "System Used Memory") {
+        // Resident pages of this process, from the kernel.
+        std::ifstream statm("/proc/self/statm");
+        long long pages = 0, resident = 0;
+        if (statm >> pages >> resident) {
+            return static_cast<std::int64_t>(resident) * sysconf(_SC_PAGESIZE);
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace tug

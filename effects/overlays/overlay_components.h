@@ -1,10 +1,10 @@
 #pragma once
 // The two developer overlays as scene components.
 //
-// Each keeps its smoothed frame time up to date every frame and says, through Label(), what it
-// draws this frame: a rectangle in screen pixels from the top-left corner, a font size, the
-// anchoring of the text, its colour and the text itself. The immediate-mode text overlay of the
-// renderer draws these labels last, above everything else.
+// Each keeps its smoothed frame time up to date every frame and, after the frame's updates, hands
+// its label to the renderer's immediate-mode text overlay (GUI::Label), which draws it last,
+// above everything else. Label() says what is drawn: a rectangle in screen pixels from the
+// top-left corner, the style (font size, anchoring, colour) and the text.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,20 +13,17 @@
 #include "effects/overlays/overlay_text.h"
 #include "engine/core/component.h"
 #include "engine/math/vector.h"
+#include "engine/render/render_system.h"
 
 namespace tug {
 
 template <class T>
 class TypeBuilder;
 
-enum class TextAnchor { UpperLeft, UpperRight };
-
 /// One label of the text overlay.
 struct OverlayLabel {
     Rect rect;
-    int fontSize = 0;
-    TextAnchor anchor = TextAnchor::UpperLeft;
-    Color color = Color::white();
+    GUIStyle style;
     std::string text;
 };
 
@@ -36,6 +33,8 @@ class FPSDisplay : public MonoBehaviour {
     static void Reflect(TypeBuilder<FPSDisplay>& t);
     /// Smooths the frame time (real time, so the rate shows what the player sees).
     void Update() override;
+    /// Draws the label.
+    void LateUpdate() override;
     /// What is drawn this frame, for the current screen size and time scale.
     OverlayLabel Label() const;
 
@@ -50,8 +49,10 @@ class RenderStatsScript : public MonoBehaviour {
     using CounterReader = std::function<std::optional<std::int64_t>(const StatsRecorderSpec&)>;
 
     static void Reflect(TypeBuilder<RenderStatsScript>& t);
-    /// Where the counters are read from (the renderer's statistics in the app; none by default,
-    /// so only the two frame lines show).
+    /// The renderer's counters of the last frame (RenderStatistics) and the process's resident
+    /// memory; the other counters are not available on this platform.
+    static std::optional<std::int64_t> ReadPlatformCounter(const StatsRecorderSpec& spec);
+    /// Where the counters are read from (ReadPlatformCounter unless told otherwise).
     void SetCounterReader(CounterReader reader) { reader_ = std::move(reader); }
 
     /// Starts a recorder for each switch that is on.
@@ -60,6 +61,8 @@ class RenderStatsScript : public MonoBehaviour {
     void OnDisable() override;
     /// Smooths the frame time and rebuilds `statsText`.
     void Update() override;
+    /// Draws the label.
+    void LateUpdate() override;
     OverlayLabel Label() const;
     /// The recorders running now.
     const std::vector<StatsRecorderSpec>& recorders() const { return recorders_; }
@@ -81,7 +84,7 @@ class RenderStatsScript : public MonoBehaviour {
     /// not valid.
     std::optional<std::int64_t> Last(const char* counter) const;
 
-    CounterReader reader_;
+    CounterReader reader_ = &RenderStatsScript::ReadPlatformCounter;
     std::vector<StatsRecorderSpec> recorders_;
 };
 

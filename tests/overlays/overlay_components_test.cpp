@@ -24,15 +24,35 @@ TEST_F(OverlayComponentsTest, FPSDisplayShowsTheSmoothedRateAndPauses) {
     world_.Step(3.0);  // 60 Hz frames: the smoothed time settles on 1/60 s
     OverlayLabel label = fps->Label();
     EXPECT_EQ(label.text, "16.7 ms / 60 fps)");
-    EXPECT_EQ(label.fontSize, 48);
+    EXPECT_EQ(label.style.fontSize, 48);
     EXPECT_EQ(label.rect, (Rect{0, 0, 1080, 48}));
-    EXPECT_EQ(label.anchor, TextAnchor::UpperRight);
-    EXPECT_EQ(label.color, (Color{0, 1, 0, 1}));
+    EXPECT_EQ(label.style.alignment, TextAnchor::UpperRight);
+    EXPECT_EQ(label.style.textColor, (Color{0, 1, 0, 1}));
 
     Time::setTimeScale(0.0f);
     world_.StepFrames(1);
     EXPECT_EQ(fps->Label().text, "Pause");
     Time::setTimeScale(1.0f);
+}
+
+TEST_F(OverlayComponentsTest, BothOverlaysQueueALabelEveryFrame) {
+    GameObject::Create("FPS")->AddComponent<FPSDisplay>();
+    GameObject::Create("Stats")->AddComponent<RenderStatsScript>();
+    world_.StepFrames(1);  // no render system here: the labels stay queued
+    EXPECT_EQ(GUI::pendingLabelCount(), 2);
+}
+
+TEST(RenderStatsCountersTest, PlatformCountersReadTheRenderersStatisticsAndMemory) {
+    RenderStatistics::Record({.drawCalls = 7, .vertices = 1200, .triangles = 400});
+    using C = StatsCounterCategory;
+    EXPECT_EQ(RenderStatsScript::ReadPlatformCounter({"Draw Calls Count", C::Render, 1}), 7);
+    EXPECT_EQ(RenderStatsScript::ReadPlatformCounter({"Vertices Count", C::Render, 1}), 1200);
+    EXPECT_EQ(RenderStatsScript::ReadPlatformCounter({"Triangles Count", C::Render, 1}), 400);
+    const auto memory =
+        RenderStatsScript::ReadPlatformCounter({"System Used Memory", C::Memory, 1});
+    ASSERT_TRUE(memory.has_value());
+    EXPECT_GT(*memory, 1 << 20);
+    EXPECT_FALSE(RenderStatsScript::ReadPlatformCounter({"GC Reserved Memory", C::Memory, 1}));
 }
 
 TEST_F(OverlayComponentsTest, RenderStatsReadsOnlyTheRecordersItStarted) {
@@ -54,9 +74,9 @@ TEST_F(OverlayComponentsTest, RenderStatsReadsOnlyTheRecordersItStarted) {
     EXPECT_EQ(stats->statsText.substr(stats->statsText.find("FPS")),
               "FPS: 600\nDraw Calls: 17\nSystem Memory: 5 MB\n");
     const OverlayLabel label = stats->Label();
-    EXPECT_EQ(label.fontSize, 40);
+    EXPECT_EQ(label.style.fontSize, 40);
     EXPECT_EQ(label.rect, (Rect{10, 10, 300, 360}));
-    EXPECT_EQ(label.color, (Color{1, 0, 0, 1}));
+    EXPECT_EQ(label.style.textColor, (Color{1, 0, 0, 1}));
 
     object->SetActive(false);
     EXPECT_TRUE(stats->recorders().empty());
