@@ -1,6 +1,7 @@
 #include "services/collections/preferences.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -11,7 +12,8 @@ namespace {
 
 // The game's adapter reaches the bound store, and what it writes is in the database at once.
 TEST(PlayerPrefsPreferencesTest, ForwardsToTheBoundStore) {
-    const auto dir = std::filesystem::temp_directory_path() / "tug_collections_prefs";
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("tug_collections_prefs_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "prefs.sqlite").string();

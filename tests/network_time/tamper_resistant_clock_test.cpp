@@ -1,6 +1,7 @@
 #include "sdk/clock/tamper_resistant_clock.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,8 +17,9 @@ class AnchoredClockTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
-               ("tug_clock_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("tug_clock_" + std::to_string(::getpid()) + "_" +
+                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         path_ = (dir_ / "clock.json").string();
     }
@@ -82,7 +84,8 @@ TEST_F(AnchoredClockTest, ACorruptAnchorIsKeptAsideWithOneError) {
 }
 
 TEST(TextFileTest, WriteReplacesWholeAndLeavesNoTempFile) {
-    const auto dir = std::filesystem::temp_directory_path() / "tug_textfile_test";
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("tug_textfile_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     const std::string path = (dir / "sub" / "a.json").string();
     ASSERT_TRUE(TextFile::WriteAtomically(path, "first, longer content"));
@@ -116,7 +119,8 @@ TEST(ClocksTest, InstalledClocksAreUsedUntilPutBack) {
 }
 
 TEST(ClocksTest, TheDefaultAnchorLivesInTheDataFolder) {
-    const auto dir = std::filesystem::temp_directory_path() / "tug_clocks_data";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("tug_clocks_data_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     DataFolder::SetOverride(dir.string());
     Clocks::Install(nullptr, nullptr);

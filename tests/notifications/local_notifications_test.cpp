@@ -1,6 +1,7 @@
 #include "sdk/notifications/local_notifications.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -25,7 +26,7 @@ class LocalNotificationServiceTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
-               ("tug_notes_" +
+               ("tug_notes_" + std::to_string(::getpid()) + "_" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir_);
         path_ = (dir_ / "notifications.json").string();
@@ -154,7 +155,8 @@ namespace tug {
 namespace {
 
 TEST(NotificationsTest, TheDefaultServiceKeepsItsScheduleInTheDataFolder) {
-    const auto dir = std::filesystem::temp_directory_path() / "tug_notifications_data";
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("tug_notifications_data_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     DataFolder::SetOverride(dir.string());
     Notifications::Install(nullptr);
