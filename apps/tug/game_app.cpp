@@ -1,0 +1,305 @@
+#include "apps/tug/game_app.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "apps/tug/trace_writer.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/null_audio_device.h"
+#include "engine/audio/sdl_mixer_audio_device.h"
+#include "engine/core/content_error.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/core/world.h"
+#include "engine/log/log.h"
+#include "engine/log/trace.h"
+#include "engine/math/random.h"
+#include "engine/os/os.h"
+#include "engine/physics/physics2d_system.h"
+#include "engine/platform/screen.h"
+#include "engine/platform/window.h"
+#include "engine/render/camera.h"
+#include "engine/render/null_render_device.h"
+#include "engine/render/render_system.h"
+#include "engine/render/sdl_render_device.h"
+#include "engine/storage/data_folder.h"
+#include "engine/storage/preference_store.h"
+#include "engine/tween/tween_system.h"
+#include "sdk/script/script_hooks.h"
+
+namespace tug {
+namespace {
+constexpr const char* kFirstScene = "Loading";
+constexpr double kHeadlessStep = 1.0 / 60.0;
+}  // namespace
+
+GameApp::GameApp(RunOptions options) : options_(std::move(options)) {}
+
+GameApp::~GameApp() {
+    world_.reset();  // components first, then the devices they draw and play through
+    renderDevice_.reset();
+    window_.reset();
+    PlayerPrefs::Bind(nullptr);
+}
+
+bool GameApp::SetUp(std::string& error) {
+    if (options_.dataDir) DataFolder::SetOverride(*options_.dataDir);
+    DataFolderResult folder = DataFolder::Ensure();
+    if (!folder.ok) {
+        error = folder.error;
+        return false;
+    }
+    if (options_.logFile && !Log::AddFileSink(*options_.logFile)) {
+        error = "cannot write the log file " + *options_.logFile;
+        return false;
+    }
+    if (options_.traceFile) {
+        trace_ = std::make_unique<TraceWriter>(*options_.traceFile);
+        if (!trace_->ok()) {
+            error = trace_->error();
+            return false;
+        }
+    }
+    if (options_.scriptFile) {
+        ScriptParseResult parsed = LoadScript(*options_.scriptFile);
+        if (!parsed.ok()) {
+            error = parsed.error;
+            exitCode_ = 2;
+            return false;
+        }
+        script_ =
+            std::make_unique<ScriptPlayer>(std::move(parsed.steps), *options_.scriptFile, *this);
+    }
+    Random::InitState(options_.seed ? *options_.seed : static_cast<unsigned>(SDL_GetTicks()));
+
+    WindowOptions windowOptions;
+    windowOptions.headless = options_.headless;
+    if (options_.screen) {
+        windowOptions.width = options_.screen->width;
+        windowOptions.height = options_.screen->height;
+        if (!options_.headless) {
+            // A phone-sized screen is shown scaled to fit the desktop, keeping its shape.
+            SDL_Rect usable{0, 0, 0, 0};
+            if (SDL_Init(SDL_INIT_VIDEO) == 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+                usable.h > 0 && windowOptions.height > usable.h * 9 / 10) {
+                float scale = static_cast<float>(usable.h) * 0.9f / windowOptions.height;
+                windowOptions.width = static_cast<int>(windowOptions.width * scale);
+                windowOptions.height = static_cast<int>(windowOptions.height * scale);
+            }
+        }
+    }
+    window_ = Window::Create(windowOptions);
+    if (!window_) {
+        error = "cannot open the game window (no display?); try --headless";
+        return false;
+    }
+    if (options_.headless) {
+        renderDevice_ = std::make_unique<NullRenderDevice>(Screen::width(), Screen::height());
+    } else {
+        renderDevice_ = SdlRenderDevice::Create(*window_);
+        if (!renderDevice_) {
+            error = "cannot draw into the game window";
+            return false;
+        }
+    }
+    prefs_ = std::make_unique<PreferenceStore>(DataFolder::Join(PreferenceStore::kFileName));
+    PlayerPrefs::Bind(prefs_.get());
+    return true;
+}
+
+void GameApp::BuildWorld() {
+    std::unique_ptr<Clock> clock;
+    if (options_.headless) {
+        auto fixed = std::make_unique<FixedStepClock>(kHeadlessStep);
+        fixedClock_ = fixed.get();
+        clock = std::move(fixed);
+    } else {
+        clock = std::make_unique<RealClock>();
+    }
+    world_ = std::make_unique<World>(std::move(clock));
+    world_->AddSystem<Physics2DSystem>();
+    world_->AddSystem<TweenSystem>();
+    if (options_.headless) {
+        world_->AddSystem<AudioSystem>(std::make_unique<NullAudioDevice>());
+    } else {
+        world_->AddSystem<AudioSystem>(std::make_unique<SdlMixerAudioDevice>());
+    }
+    world_->AddSystem<RenderSystem>(*renderDevice_);
+    RegisterAllTypes();
+}
+
+int GameApp::Run() {
+    std::string error;
+    if (!SetUp(error)) {
+        std::cerr << "tug: " << error << "\n";
+        return exitCode_ != 0 ? exitCode_ : 1;
+    }
+    try {
+        BuildWorld();
+        if (options_.headless) {
+            if (options_.seconds) {
+                Log::Infof("Running headless on a fixed 60 Hz clock for {:g} s of game time",
+                           *options_.seconds);
+            } else {
+                Log::Info("Running headless on a fixed 60 Hz clock until the game quits");
+            }
+        }
+        world_->LoadScene(kFirstScene);
+        Loop();
+        world_->Quit();
+    } catch (const ContentError& e) {
+        std::cerr << "tug: " << e.what() << "\n";
+        return 1;
+    }
+    if (!failure_.empty()) {
+        std::cerr << "tug: " << failure_ << "\n";
+        return exitCode_ != 0 ? exitCode_ : 1;
+    }
+    return 0;
+}
+
+void GameApp::Loop() {
+    std::uint64_t frameStart = SDL_GetPerformanceCounter();
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    while (!world_->quitRequested()) {
+        PumpWindowEvents();
+        if (window_->quitRequested()) break;
+        if (paused_) {
+            // In the background the game waits on events and uses next to no CPU.
+            window_->WaitEvents(250);
+            continue;
+        }
+        if (script_) {
+            script_->Update(world_->time().time);
+            if (!script_->error().empty()) {
+                failure_ = script_->error();
+                exitCode_ = 2;
+                return;
+            }
+        }
+        Os::Update(world_->time().unscaledDeltaTime);
+        world_->Frame();
+        if (options_.seconds && world_->time().time >= *options_.seconds - 1e-9) break;
+        if (!options_.headless) {
+            // Pace the window to the requested frame rate; the headless clock needs no waiting.
+            int fps = world_->time().targetFrameRate > 0 ? world_->time().targetFrameRate : 60;
+            double frameSeconds = 1.0 / fps;
+            double spent = (SDL_GetPerformanceCounter() - frameStart) / ticksPerSecond;
+            if (spent < frameSeconds) SDL_Delay(static_cast<Uint32>((frameSeconds - spent) * 1000));
+            frameStart = SDL_GetPerformanceCounter();
+        }
+    }
+}
+
+void GameApp::PumpWindowEvents() {
+    std::vector<PlatformEvent> events;
+    window_->PollEvents(events);
+    for (const PlatformEvent& e : events) {
+        switch (e.type) {
+            case PlatformEventType::FocusLost:
+            case PlatformEventType::Minimized:
+                SetPaused(true);
+                break;
+            case PlatformEventType::FocusGained:
+            case PlatformEventType::Restored:
+                SetPaused(window_->paused());
+                break;
+            case PlatformEventType::PointerDown:
+                PointerDown({e.position.x, e.position.y});
+                break;
+            case PlatformEventType::PointerMove:
+                PointerMove({e.position.x, e.position.y});
+                break;
+            case PlatformEventType::PointerUp:
+                PointerUp();
+                break;
+            case PlatformEventType::Key:
+                if (e.keyDown && !e.repeat) Key(e.key);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void GameApp::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    world_->SendApplicationFocus(!paused);
+    world_->SendApplicationPause(paused);
+}
+
+bool GameApp::Locate(const ScriptTarget& target, ScriptPoint& out, std::string& error) {
+    if (!target.isPath()) {
+        out = target.point();
+        return true;
+    }
+    GameObject* object = world_->FindByPath(target.path(), false);
+    if (object == nullptr) {
+        error = "no active object at " + target.path();
+        return false;
+    }
+    Camera* camera = Camera::main();
+    if (camera == nullptr) {
+        error = "no main camera to find " + target.path() + " on the screen";
+        return false;
+    }
+    Vector3 screen = camera->WorldToScreenPoint(object->transform()->position());
+    out = {screen.x, static_cast<float>(Screen::height()) - screen.y};
+    return true;
+}
+
+void GameApp::PointerDown(ScriptPoint p) {
+    pointerDown_ = true;
+    Trace::Emit("input", {{"event", "down"}, {"x", p.x}, {"y", p.y}});
+}
+
+void GameApp::PointerMove(ScriptPoint) {}
+
+void GameApp::PointerUp() {
+    if (!pointerDown_) return;
+    pointerDown_ = false;
+    Trace::Emit("input", {{"event", "up"}});
+}
+
+bool GameApp::ClickButton(const std::string& path, std::string& error) {
+    error = "cannot click " + path + ": no button there";
+    return false;
+}
+
+void GameApp::Key(const std::string& name) {
+    if (name == "F11" || name == "f11") window_->ToggleFullscreen();
+}
+
+void GameApp::SetNetwork(bool on) {
+    Os::network().ForceState(on);
+}
+
+void GameApp::SetBackground(bool background) {
+    SetPaused(background);
+}
+
+bool GameApp::Screenshot(const std::string& file, std::string& error) {
+    std::string path = !file.empty() ? file : options_.screenshotFile.value_or("");
+    if (path.empty()) {
+        error = "screenshot needs a file: give one on the line or with --screenshot";
+        return false;
+    }
+    if (!renderDevice_->SaveScreenshot(path)) {
+        error = "cannot save the screenshot " + path;
+        return false;
+    }
+    return true;
+}
+
+void GameApp::Quit() {
+    world_->Quit();
+}
+
+bool GameApp::Sdk(const std::vector<std::string>& words, std::string& error) {
+    return SdkScript::Run(words, error);
+}
+
+}  // namespace tug

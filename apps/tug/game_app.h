@@ -1,0 +1,65 @@
+#pragma once
+// GameApp: one run of the game, in the window or headless, with its script and trace.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "apps/tug/command_line.h"
+#include "apps/tug/script_player.h"
+
+namespace tug {
+
+class World;
+class Window;
+class RenderDevice;
+class PreferenceStore;
+class TraceWriter;
+class FixedStepClock;
+
+class GameApp final : public ScriptHost {
+  public:
+    explicit GameApp(RunOptions options);
+    ~GameApp() override;
+
+    /// Runs until the window closes, the game quits, the script ends it or --seconds pass.
+    /// Returns the process exit code: 0, 1 for a failure at run time, 2 for a bad script line.
+    int Run();
+
+    // ScriptHost
+    bool Locate(const ScriptTarget& target, ScriptPoint& out, std::string& error) override;
+    void PointerDown(ScriptPoint p) override;
+    void PointerMove(ScriptPoint p) override;
+    void PointerUp() override;
+    bool ClickButton(const std::string& path, std::string& error) override;
+    void Key(const std::string& name) override;
+    void SetNetwork(bool on) override;
+    void SetBackground(bool background) override;
+    bool Screenshot(const std::string& file, std::string& error) override;
+    void Quit() override;
+    bool Sdk(const std::vector<std::string>& words, std::string& error) override;
+
+  private:
+    bool SetUp(std::string& error);
+    void BuildWorld();
+    void Loop();
+    void PumpWindowEvents();
+    void SetPaused(bool paused);
+
+    RunOptions options_;
+    std::unique_ptr<TraceWriter> trace_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<RenderDevice> renderDevice_;
+    std::unique_ptr<PreferenceStore> prefs_;
+    std::unique_ptr<World> world_;
+    std::unique_ptr<ScriptPlayer> script_;
+    FixedStepClock* fixedClock_ = nullptr;
+    bool paused_ = false;
+    bool pointerDown_ = false;
+    int exitCode_ = 0;
+    std::string failure_;
+};
+
+/// Links in every component type the content may name.
+void RegisterAllTypes();
+
+}  // namespace tug

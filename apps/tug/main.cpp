@@ -1,0 +1,49 @@
+// tug: the game, and the small commands a player or developer needs around it.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "apps/tug/command_line.h"
+#include "apps/tug/game_app.h"
+#include "engine/storage/data_folder.h"
+#include "engine/storage/prefs_command.h"
+#include "sdk/notifications/local_notifications.h"
+
+int main(int argc, char** argv) {
+    using namespace tug;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    ParseResult parsed = ParseCommandLine(args);
+    if (!parsed.commandLine) {
+        std::cerr << "tug: " << parsed.error << "\n";
+        return 2;
+    }
+    const CommandLine& cl = *parsed.commandLine;
+    if (cl.run.dataDir) DataFolder::SetOverride(*cl.run.dataDir);
+    switch (cl.kind) {
+        case CommandLine::Kind::Help:
+            std::cout << UsageText();
+            return 0;
+        case CommandLine::Kind::Version:
+            std::cout << "tug 0.1.0\n";
+            return 0;
+        case CommandLine::Kind::Prefs:
+            return RunPrefsCommand(cl.subcommandArgs, std::cout, std::cerr);
+        case CommandLine::Kind::Notifications: {
+            DataFolderResult folder = DataFolder::Resolve();
+            if (!folder.ok) {
+                std::cerr << "tug: " << folder.error << "\n";
+                return 1;
+            }
+            return RunNotificationsCommand(
+                DataFolder::Join(folder.path, Notifications::kScheduleFileName), std::cout,
+                std::cerr);
+        }
+        case CommandLine::Kind::Validate:
+            std::cerr << "tug: validate: nothing to validate yet\n";
+            return 1;
+        case CommandLine::Kind::Run:
+            break;
+    }
+    GameApp app(cl.run);
+    return app.Run();
+}
