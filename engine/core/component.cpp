@@ -55,7 +55,13 @@ void Component::RunActivate() {
     }
     if (enabled_ && !enabledCalled_ && !destroying_ && gameObject_->activeInHierarchy()) {
         enabledCalled_ = true;
-        if (!started_ && !startQueued_) World::Current().QueueStart(this);
+        if (!started_ && !startQueued_) {
+            if (callbacks_ == 0) {
+                started_ = true;  // nothing to start and nothing to call per frame
+            } else {
+                World::Current().QueueStart(this);
+            }
+        }
         OnEnable();
     }
 }

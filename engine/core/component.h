@@ -120,9 +120,9 @@ class Component : public Object {
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroying_ = false;
-    bool destroyQueued_ = false;  // Destroy() called, waiting for the end of the frame
-    bool startQueued_ = false;    // waiting in the World's start list
-    std::uint8_t callbacks_ = 7;  // CallbackFlag bits of its type
+    bool destroyQueued_ = false;   // Destroy() called, waiting for the end of the frame
+    bool startQueued_ = false;     // waiting in the World's start list
+    std::uint8_t callbacks_ = 15;  // CallbackFlag bits of its type
 };
 
 /// Behaviour alias, so game code reads like the engine it was designed for.

@@ -64,7 +64,8 @@ enum CallbackFlag : std::uint8_t {
     kCallsUpdate = 1,
     kCallsLateUpdate = 2,
     kCallsFixedUpdate = 4,
-    kCallsAll = 7,
+    kCallsStart = 8,
+    kCallsAll = 15,
 };
 
 class TypeInfo {
@@ -137,6 +138,13 @@ constexpr std::uint8_t CallbackFlagsOf() {
         }
     } else {
         flags |= kCallsFixedUpdate;
+    }
+    if constexpr (requires { &T::Start; }) {
+        if constexpr (!std::is_same_v<decltype(&T::Start), void (Component::*)()>) {
+            flags |= kCallsStart;
+        }
+    } else {
+        flags |= kCallsStart;
     }
     return flags;
 }

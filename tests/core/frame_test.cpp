@@ -112,6 +112,25 @@ TEST_F(WorldTest, TimeAdvancesPerFrame) {
     EXPECT_EQ(world.time().targetFrameRate, 60);
 }
 
+TEST_F(WorldTest, OnlyOverriddenHooksAreCalledEvenWhenPrivate) {
+    RegisterCoreTestTypes();
+    const TypeInfo* linker = TypeRegistry::Find("Linker");
+    ASSERT_NE(linker, nullptr);
+    EXPECT_EQ(linker->callbacks() & (kCallsUpdate | kCallsLateUpdate | kCallsFixedUpdate), 0);
+    EXPECT_EQ(linker->FindMethod("Add")->arg, MethodInfo::Arg::Int);
+
+    class Hidden : public Component {
+      public:
+        int updates = 0;
+
+      private:
+        void Update() override { ++updates; }
+    };
+    auto* hidden = GameObject::Create("H")->AddComponent<Hidden>();
+    world.StepFrames(2);
+    EXPECT_EQ(hidden->updates, 2);
+}
+
 TEST_F(WorldTest, AnIdleFrameAllocatesNothing) {
     struct Busy : Component {
         int n = 0;

@@ -16,6 +16,12 @@ TUG_COMPONENT(Recorder, Component)
 TUG_COMPONENT(Hook, Component)
 TUG_COMPONENT(Linker, Component)
 
+void RegisterCoreTestTypes() {
+    TUG_USE_TYPE(Recorder);
+    TUG_USE_TYPE(Hook);
+    TUG_USE_TYPE(Linker);
+}
+
 void Linker::Reflect(TypeBuilder<Linker>& t) {
     t.field("flag", &Linker::flag)
         .field("count", &Linker::count)

@@ -12,6 +12,9 @@
 
 namespace tug::testing_core {
 
+/// Names the test types so the linker keeps their registrations.
+void RegisterCoreTestTypes();
+
 /// Where recorders write "<object>.<hook>" lines.
 std::vector<std::string>& Journal();
 
