@@ -131,10 +131,18 @@ void TimeFromToGoogle::OnNetTimeResponse(const HttpResponse& response) {
     }
     const auto parsed = ParseHttpDate(*header);
     if (!parsed) {
+        // The comparison against the minimum date can only fail: the verdict becomes 2. The
+        // minimum date is no server time, though, so it is neither kept as the clocks' difference
+        // nor offered by TimeGoogle(), which would otherwise report a time in the year 1.
         Log::Errorf("Network time: the date header \"{}\" from {} is not in the expected layout",
                     *header, timeServerUrl);
+        GoogleTimeGMT = DateTime::MinValue();
+        deps_.prefs->SetInt(kVerdictKey, 2);
+        isUsingUnbiasedTime = false;
+        hasTimeGoogle = false;
+        return;
     }
-    GoogleTimeGMT = parsed.value_or(DateTime::MinValue());
+    GoogleTimeGMT = *parsed;
 
     const double offset = UtcOffsetSeconds();
     const DateTime unbiasedNow = deps_.unbiasedClock->Now();

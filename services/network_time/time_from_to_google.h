@@ -84,7 +84,8 @@ class TimeFromToGoogle : public MonoSingleton<TimeFromToGoogle> {
     Routine NetTimeRoutine();
     /// True while the request is out.
     bool netTimeRunning() const { return requestId_ != 0; }
-    /// Steps 2 to 7 of the comparison on the response.
+    /// Steps 2 to 7 of the comparison on the response. A "date" header in another layout gives
+    /// the verdict 2 but stores no difference and offers no server time.
     void OnNetTimeResponse(const HttpResponse& response);
 
     /// The server time parsed from the last response (UTC); the minimum date until then.

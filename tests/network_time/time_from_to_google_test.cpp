@@ -229,7 +229,7 @@ TEST_F(TimeFromToGoogleTest, AMissingOrEmptyDateHeaderStoresNothing) {
     }
 }
 
-TEST_F(TimeFromToGoogleTest, AnUnparsableDateGoesOnWithTheMinimumDateAndIsUntrusted) {
+TEST_F(TimeFromToGoogleTest, AnUnparsableDateIsUntrustedButOffersNoTimeOfTheYearOne) {
     SetDevice(0, 0.0);
     TimeFromToGoogle::GoogleTimeGMT = ServerUtc();  // from an earlier response
     server_.setDate("Wed, 10 Apr 2024 11:00:00 +0000");
@@ -237,12 +237,16 @@ TEST_F(TimeFromToGoogleTest, AnUnparsableDateGoesOnWithTheMinimumDateAndIsUntrus
     LogCapture log;
     service->Awake();
     Finish(*service);
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, "+0000"), 1);
     EXPECT_EQ(TimeFromToGoogle::GoogleTimeGMT, DateTime::MinValue());
     EXPECT_EQ(prefs_.GetInt("IsUsingUbiasedTime"), 2);
-    EXPECT_TRUE(service->hasTimeGoogle);
-    EXPECT_EQ(prefs_.GetFloat("DefferTimeGoogleVsUnbiasedTime"),
-              static_cast<float>(unbiased_.Now().SecondsSince(DateTime::MinValue())));
-    EXPECT_EQ(log.CountContaining(LogLevel::Error, "+0000"), 1);
+    EXPECT_FALSE(service->isUsingUnbiasedTime);
+    EXPECT_EQ(service->Now(), device_.LocalNow());
+    // No difference against the minimum date is kept, and no server time is offered.
+    EXPECT_FALSE(prefs_.HasKey("DefferTimeGoogleVsUnbiasedTime"));
+    EXPECT_FALSE(service->hasTimeGoogle);
+    EXPECT_EQ(service->TimeGoogle(), device_.UtcNow());
+    EXPECT_EQ(service->UtcNow(), ServerUtc());
 }
 
 TEST(TimeFromToGoogleRuleTest, AgreementIsAtMostSixtySecondsEitherWay) {
