@@ -168,8 +168,15 @@ class CloneContext {
     std::unordered_map<const Object*, Object*> map_;
 };
 
+template <class>
+inline constexpr bool kNoFieldCodec = false;
+
+/// Specialise for each field type (see the top of this file).
 template <class T>
-struct FieldCodec;  // specialise for each field type (see the top of this file)
+struct FieldCodec {
+    static_assert(kNoFieldCodec<T>,
+                  "no FieldCodec for this field type: specialise tug::FieldCodec<T> with Read()");
+};
 
 /// Copies a field with its codec's Clone when it has one, else by assignment.
 template <class T>

@@ -33,7 +33,10 @@ GameObject::GameObject(std::string name) : name_(std::move(name)) {
     components_.push_back(std::move(transform));
 }
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+    // Last added first: the transform, which the others may use, goes last.
+    while (!components_.empty()) components_.pop_back();
+}
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {
     World& world = World::Current();

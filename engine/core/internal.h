@@ -32,6 +32,7 @@ struct ObjectAccess {
     }
     static Scene* SceneOfRoot(const GameObject& object) { return object.scene_; }
     static void SetRootScene(GameObject& object, Scene* scene) { object.scene_ = scene; }
+    static void RefreshActive(GameObject& object) { object.RefreshActive(); }
     /// Turns the object's Transform into a RectTransform (the old one is freed and reads none).
     static RectTransform* MakeRect(GameObject& object);
 };

@@ -27,7 +27,7 @@ class Object {
 
     /// Unique for the process, never reused.
     std::uint64_t instanceId() const { return id_; }
-    /// False once the object has been destroyed (also while its OnDestroy runs).
+    /// False once the object has been destroyed (its OnDestroy has run by then).
     bool alive() const { return control_->alive; }
     const std::shared_ptr<ObjectControl>& control() const { return control_; }
 

@@ -45,6 +45,7 @@ void SceneAccess::MoveRoot(GameObject* root, Scene* from, Scene* to) {
     roots.erase(std::remove(roots.begin(), roots.end(), root), roots.end());
     to->roots_.push_back(root);
     detail::ObjectAccess::SetRootScene(*root, to);
+    detail::ObjectAccess::RefreshActive(*root);  // the scenes may differ in being loaded
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name,
