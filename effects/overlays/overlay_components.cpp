@@ -62,8 +62,8 @@ void RenderStatsScript::OnDisable() {
 
 std::optional<std::int64_t> RenderStatsScript::Last(const char* counter) const {
     if (!reader_) return std::nullopt;
-    for (const StatsRecorderSpec& spec : recorders_) {
-        if (std::string_view(spec.counter) == counter) return reader_(spec);
+    for (const StatsRecorderInfo& recorder : recorders_) {
+        if (std::string_view(recorder.counter) == counter) return reader_(recorder);
     }
     return std::nullopt;
 }
@@ -95,8 +95,9 @@ void RenderStatsScript::LateUpdate() {
     GUI::Label(label.rect, label.text, label.style);
 }
 
-std::optional<std::int64_t> RenderStatsScript::ReadPlatformCounter(const StatsRecorderSpec& spec) {
-    const std::string_view counter = spec.counter;
+std::optional<std::int64_t> RenderStatsScript::ReadPlatformCounter(
+    const StatsRecorderInfo& recorder) {
+    const std::string_view counter = recorder.counter;
     if (counter == "SetPass Calls Count") return RenderStatistics::setPassCalls();
     if (counter == "Draw Calls Count") return RenderStatistics::drawCalls();
     if (counter == "Vertices Count") return RenderStatistics::vertices();

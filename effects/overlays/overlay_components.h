@@ -46,12 +46,12 @@ class FPSDisplay : public MonoBehaviour {
 class RenderStatsScript : public MonoBehaviour {
   public:
     /// Reads the last value of a platform counter; nullopt when the counter is not available.
-    using CounterReader = std::function<std::optional<std::int64_t>(const StatsRecorderSpec&)>;
+    using CounterReader = std::function<std::optional<std::int64_t>(const StatsRecorderInfo&)>;
 
     static void Reflect(TypeBuilder<RenderStatsScript>& t);
     /// The renderer's counters of the last frame (RenderStatistics) and the process's resident
     /// memory; the other counters are not available on this platform.
-    static std::optional<std::int64_t> ReadPlatformCounter(const StatsRecorderSpec& spec);
+    static std::optional<std::int64_t> ReadPlatformCounter(const StatsRecorderInfo& recorder);
     /// Where the counters are read from (ReadPlatformCounter unless told otherwise).
     void SetCounterReader(CounterReader reader) { reader_ = std::move(reader); }
 
@@ -65,7 +65,7 @@ class RenderStatsScript : public MonoBehaviour {
     void LateUpdate() override;
     OverlayLabel Label() const;
     /// The recorders running now.
-    const std::vector<StatsRecorderSpec>& recorders() const { return recorders_; }
+    const std::vector<StatsRecorderInfo>& recorders() const { return recorders_; }
 
     bool setPassCall = false;
     bool drawCall = false;
@@ -85,7 +85,7 @@ class RenderStatsScript : public MonoBehaviour {
     std::optional<std::int64_t> Last(const char* counter) const;
 
     CounterReader reader_ = &RenderStatsScript::ReadPlatformCounter;
-    std::vector<StatsRecorderSpec> recorders_;
+    std::vector<StatsRecorderInfo> recorders_;
 };
 
 }  // namespace tug

@@ -86,9 +86,9 @@ std::string Text(float smoothedDeltaTime, float timeScale) {
 
 namespace RenderStatsLayout {
 
-std::vector<StatsRecorderSpec> Recorders(const RenderStatsSwitches& switches) {
+std::vector<StatsRecorderInfo> Recorders(const RenderStatsSwitches& switches) {
     using C = StatsCounterCategory;
-    std::vector<StatsRecorderSpec> list;
+    std::vector<StatsRecorderInfo> list;
     if (switches.setPassCall) list.push_back({"SetPass Calls Count", C::Render, 1});
     if (switches.drawCall) list.push_back({"Draw Calls Count", C::Render, 1});
     if (switches.vertices) list.push_back({"Vertices Count", C::Render, 1});

@@ -68,11 +68,11 @@ struct RenderStatsValues {
 enum class StatsCounterCategory { Render, Memory, Internal };
 
 /// A platform counter recorder the render-stats overlay starts when enabled.
-struct StatsRecorderSpec {
+struct StatsRecorderInfo {
     const char* counter;
     StatsCounterCategory category;
     int capacity;  ///< samples kept
-    constexpr bool operator==(const StatsRecorderSpec& o) const {
+    constexpr bool operator==(const StatsRecorderInfo& o) const {
         return std::string_view(counter) == o.counter && category == o.category &&
                capacity == o.capacity;
     }
@@ -80,7 +80,7 @@ struct StatsRecorderSpec {
 
 namespace RenderStatsLayout {
 /// The recorders to start (and later release) for the switches that are on, in declared order.
-std::vector<StatsRecorderSpec> Recorders(const RenderStatsSwitches& switches);
+std::vector<StatsRecorderInfo> Recorders(const RenderStatsSwitches& switches);
 /// Screen height × 2 / 120, integer division (40 on a 2400-pixel-high screen).
 constexpr int FontSize(int screenHeight) {
     return screenHeight * 2 / 120;

@@ -60,7 +60,7 @@ class NotificationManager : public MonoBehaviour {
     void Start() override;
     void OnDestroy() override;
 
-    // ---- start, in order (the scene component runs these before its first frame) ----
+    // ---- the steps of Start, in order ----
     /// Registers one channel per configuration entry, in list order, and sets `isInited`.
     void OnInitChannelNoti();
     /// Asks for the permission to post; the caller waits while the request is pending. The

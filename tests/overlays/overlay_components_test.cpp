@@ -62,8 +62,8 @@ TEST_F(OverlayComponentsTest, RenderStatsReadsOnlyTheRecordersItStarted) {
     stats->drawCall = stats->triangles = stats->memory = true;
     std::map<std::string, std::int64_t> counters = {
         {"Draw Calls Count", 17}, {"SetPass Calls Count", 3}, {"System Used Memory", 5 << 20}};
-    stats->SetCounterReader([&](const StatsRecorderSpec& spec) -> std::optional<std::int64_t> {
-        auto it = counters.find(spec.counter);
+    stats->SetCounterReader([&](const StatsRecorderInfo& recorder) -> std::optional<std::int64_t> {
+        auto it = counters.find(recorder.counter);
         if (it == counters.end()) return std::nullopt;  // no such counter: not valid
         return it->second;
     });

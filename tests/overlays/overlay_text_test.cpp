@@ -102,7 +102,7 @@ TEST(RenderStatsTest, RecordersFollowTheSwitches) {
     RenderStatsSwitches switches;
     switches.drawCall = switches.GC = switches.mainThread = switches.isShowAOA = true;
     using C = StatsCounterCategory;
-    const std::vector<StatsRecorderSpec> expected = {
+    const std::vector<StatsRecorderInfo> expected = {
         {"Draw Calls Count", C::Render, 1},
         {"GC Reserved Memory", C::Memory, 1},
         {"Main Thread", C::Internal, 15},
