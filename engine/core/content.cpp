@@ -410,7 +410,9 @@ bool IsBeingLoaded(const std::string& file) {
 
 }  // namespace detail
 
-void BuildSceneDocument(const std::filesystem::path& file, Scene& scene) {
+namespace {
+/// The roots of a scene document, built outside any scene with references resolved.
+std::vector<GameObject*> BuildSceneRoots(const std::filesystem::path& file) {
     const json doc = ReadJsonFile(file);
     LoadContext ctx(file.string());
     ctx.setPathsFromRootName(true);
@@ -421,8 +423,9 @@ void BuildSceneDocument(const std::filesystem::path& file, Scene& scene) {
     std::vector<TemplateNode> nodes;
     {
         LoadContext::Scope s(ctx, "roots");
-        if (!roots->is_array())
+        if (!roots->is_array()) {
             ctx.Fail("wrong type: expected an array of object nodes" + detail::Got(*roots));
+        }
         for (std::size_t i = 0; i < roots->size(); ++i) {
             LoadContext::Scope e(ctx, i);
             nodes.push_back(detail::CompileNode((*roots)[i], ctx));
@@ -439,7 +442,18 @@ void BuildSceneDocument(const std::filesystem::path& file, Scene& scene) {
         for (GameObject* root : built) detail::ObjectAccess::DeleteDetached(root);
         throw;
     }
-    for (GameObject* root : built) detail::ObjectAccess::Attach(root, nullptr, &scene);
+    return built;
+}
+}  // namespace
+
+void BuildSceneDocument(const std::filesystem::path& file, Scene& scene) {
+    for (GameObject* root : BuildSceneRoots(file)) {
+        detail::ObjectAccess::Attach(root, nullptr, &scene);
+    }
+}
+
+void CheckSceneDocument(const std::filesystem::path& file) {
+    for (GameObject* root : BuildSceneRoots(file)) detail::ObjectAccess::DeleteDetached(root);
 }
 
 }  // namespace tug

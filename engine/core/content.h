@@ -26,6 +26,9 @@ nlohmann::json ParseJsonText(std::string_view text, const std::string& sourceNam
 /// Builds a scene document ({"roots": [...]}) into `scene`: roots attached, references
 /// resolved. Hooks run when the World marks the scene loaded.
 void BuildSceneDocument(const std::filesystem::path& file, Scene& scene);
+/// Reads and builds a scene document without keeping anything (no hooks run), for validation.
+/// Throws ContentError like BuildSceneDocument.
+void CheckSceneDocument(const std::filesystem::path& file);
 
 namespace detail {
 /// Checks one object node of a document (the pointer of `ctx` is the node's place).

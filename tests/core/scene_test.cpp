@@ -123,6 +123,13 @@ TEST_F(SceneTest, BadSceneFileStopsWithTheFileAndPlace) {
         EXPECT_NE(e.problem().find("expected an integer"), std::string::npos);
     }
     EXPECT_EQ(SceneManager::GetSceneByName("Broken"), nullptr) << "nothing half-built stays";
+
+    const auto dir = world.contentRoot() / "scenes";
+    EXPECT_THROW(CheckSceneDocument(dir / "Broken.json"), ContentError);
+    Journal().clear();
+    EXPECT_NO_THROW(CheckSceneDocument(dir / "Sample.json"));
+    EXPECT_TRUE(Journal().empty()) << "checking runs no hooks";
+    EXPECT_EQ(GameObject::Find("Main"), nullptr) << "and keeps nothing";
 }
 
 }  // namespace
