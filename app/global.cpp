@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/reflect.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 
 namespace tug {
 
@@ -11,6 +12,7 @@ TUG_COMPONENT(Global, Component)
 void Global::Awake() {
     DontDestroyOnLoad(gameObject());
     Application::setTargetFrameRate(60);
+    Input::setMultiTouchEnabled(false);
 }
 
 }  // namespace tug

@@ -13,6 +13,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/world.h"
+#include "engine/input/input_system.h"
 #include "engine/log/log.h"
 #include "engine/log/trace.h"
 #include "engine/math/random.h"
@@ -119,6 +120,7 @@ void GameApp::BuildWorld() {
         clock = std::make_unique<RealClock>();
     }
     world_ = std::make_unique<World>(std::move(clock));
+    world_->AddSystem<InputSystem>();
     world_->AddSystem<Physics2DSystem>();
     world_->AddSystem<TweenSystem>();
     if (options_.headless) {
@@ -251,17 +253,23 @@ bool GameApp::Locate(const ScriptTarget& target, ScriptPoint& out, std::string& 
     return true;
 }
 
+// Scripts give points with y down from the top, as a player sees the screen; the input source
+// takes screen pixels with y up.
 void GameApp::PointerDown(ScriptPoint p) {
     pointerDown_ = true;
     Trace::Emit("input", {{"event", "down"}, {"x", p.x}, {"y", p.y}});
+    InputSystem::Ensure(*world_).source().Press(p.x, static_cast<float>(Screen::height()) - p.y);
 }
 
-void GameApp::PointerMove(ScriptPoint) {}
+void GameApp::PointerMove(ScriptPoint p) {
+    InputSystem::Ensure(*world_).source().Move(p.x, static_cast<float>(Screen::height()) - p.y);
+}
 
 void GameApp::PointerUp() {
     if (!pointerDown_) return;
     pointerDown_ = false;
     Trace::Emit("input", {{"event", "up"}});
+    InputSystem::Ensure(*world_).source().Release();
 }
 
 bool GameApp::ClickButton(const std::string& path, std::string& error) {
@@ -270,7 +278,13 @@ bool GameApp::ClickButton(const std::string& path, std::string& error) {
 }
 
 void GameApp::Key(const std::string& name) {
-    if (name == "F11" || name == "f11") window_->ToggleFullscreen();
+    if (name == "F11" || name == "f11") {
+        window_->ToggleFullscreen();
+        return;
+    }
+    PointerSource& source = InputSystem::Ensure(*world_).source();
+    source.Key(name, true);
+    source.Key(name, false);
 }
 
 void GameApp::SetNetwork(bool on) {
