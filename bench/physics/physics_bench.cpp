@@ -1,9 +1,10 @@
 // Stepping cost of the engine's physics against raw Box2D, same scenes, same run.
 //
-// Each scene is stepped 600 times at 0.02 s: once on a plain b2World, once through the engine's
-// PhysicsScene2D (contact buffering, joint-break checks). The summary at the end prints the
-// ratio engine / raw per scene (fastest repetition of each); the goal is an overhead of at
-// most 10 %.
+// Each scene is stepped 600 times at 0.02 s three ways: on a plain b2World; on the engine's
+// PhysicsScene2D (contact buffering, joint-break checks); and as GameObjects with Rigidbody2D
+// and colliders in a World running 600 frames of one fixed step each (Transform sync in and
+// out, message delivery). The summary at the end prints each engine way / raw per scene
+// (fastest repetition of each); the goal is an overhead of at most 10 %.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,20 +14,45 @@
 #include <vector>
 
 #include "bench/physics/scenes.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider2d.h"
+#include "engine/physics/physics2d_system.h"
 #include "engine/physics/physics_scene.h"
+#include "engine/physics/rigidbody2d.h"
 
 namespace tug::bench {
 namespace {
 
 using SceneFn = void (*)(const AddBody&);
 
+/// Mean height of the dynamic bodies and how many are still awake: the same scene stepped
+/// three ways must end the same, or the timings compare different work.
+void ReportEnd(benchmark::State& state, b2World& world) {
+    double height = 0.0;
+    int dynamic = 0;
+    int awake = 0;
+    for (b2Body* b = world.GetBodyList(); b != nullptr; b = b->GetNext()) {
+        if (b->GetType() != b2_dynamicBody) continue;
+        height += b->GetPosition().y;
+        ++dynamic;
+        awake += b->IsAwake() ? 1 : 0;
+    }
+    state.counters["meanY"] = dynamic > 0 ? height / dynamic : 0.0;
+    state.counters["awake"] = awake;
+}
+
 void RawBox2D(benchmark::State& state, SceneFn scene) {
     for (auto _ : state) {
         state.PauseTiming();
         auto world = std::make_unique<b2World>(b2Vec2{0.0f, -9.81f});
         scene([&](const BodySpec& spec) {
-            b2Body* body = world->CreateBody(&spec.body);
-            body->CreateFixture(&spec.fixture);
+            b2BodyDef def;
+            b2FixtureDef fixture;
+            b2PolygonShape box;
+            b2CircleShape circle;
+            Describe(spec, def, fixture, box, circle);
+            world->CreateBody(&def)->CreateFixture(&fixture);
         });
         state.ResumeTiming();
         for (int i = 0; i < kSteps; ++i) {
@@ -35,6 +61,7 @@ void RawBox2D(benchmark::State& state, SceneFn scene) {
         }
         benchmark::DoNotOptimize(world->GetContactCount());
         state.PauseTiming();
+        ReportEnd(state, *world);
         world.reset();
         state.ResumeTiming();
     }
@@ -48,8 +75,13 @@ void EngineScene(benchmark::State& state, SceneFn scene) {
         state.PauseTiming();
         auto physics = std::make_unique<PhysicsScene2D>();
         scene([&](const BodySpec& spec) {
-            BodyHandle2D body = physics->CreateBody(spec.body, {&owner});
-            physics->CreateFixture(body, spec.fixture, {&owner});
+            b2BodyDef def;
+            b2FixtureDef fixture;
+            b2PolygonShape box;
+            b2CircleShape circle;
+            Describe(spec, def, fixture, box, circle);
+            BodyHandle2D body = physics->CreateBody(def, {&owner});
+            physics->CreateFixture(body, fixture, {&owner});
         });
         state.ResumeTiming();
         std::size_t events = 0;
@@ -60,7 +92,46 @@ void EngineScene(benchmark::State& state, SceneFn scene) {
         }
         benchmark::DoNotOptimize(events);
         state.PauseTiming();
+        ReportEnd(state, physics->world());
         physics.reset();
+        state.ResumeTiming();
+    }
+}
+
+void EngineComponents(benchmark::State& state, SceneFn scene) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<World>(std::make_unique<FixedStepClock>(kStep));
+        world->AddSystem<Physics2DSystem>();
+        scene([&](const BodySpec& spec) {
+            GameObject* go = GameObject::Create("body");
+            go->transform()->setPosition({spec.x, spec.y});
+            if (spec.dynamic) {
+                auto* rb = go->AddComponent<Rigidbody2D>();
+                rb->setUseAutoMass(true);  // mass from density, as on the raw side
+                rb->setAngularDrag(0.0f);
+            }
+            Collider2D* collider = nullptr;
+            if (spec.circle) {
+                auto* c = go->AddComponent<CircleCollider2D>();
+                c->setRadius(spec.radius);
+                collider = c;
+            } else {
+                auto* b = go->AddComponent<BoxCollider2D>();
+                b->setSize({2.0f * spec.halfWidth, 2.0f * spec.halfHeight});
+                collider = b;
+            }
+            collider->setDensity(spec.density);
+            collider->setFriction(spec.friction);
+            collider->setBounciness(spec.restitution);
+        });
+        state.ResumeTiming();
+        world->RunFrames(kSteps);  // one fixed step per frame
+        Physics2DSystem* physics = world->GetSystem<Physics2DSystem>();
+        benchmark::DoNotOptimize(physics->bodyCount());
+        state.PauseTiming();
+        ReportEnd(state, physics->scene().world());
+        world.reset();
         state.ResumeTiming();
     }
 }
@@ -70,9 +141,10 @@ void EngineScene(benchmark::State& state, SceneFn scene) {
         ->Unit(benchmark::kMillisecond) \
         ->Iterations(3)                 \
         ->Repetitions(3)
-#define TUG_PHYSICS_PAIR(Scene)         \
-    TUG_PHYSICS_BENCH(RawBox2D, Scene); \
-    TUG_PHYSICS_BENCH(EngineScene, Scene);
+#define TUG_PHYSICS_PAIR(Scene)            \
+    TUG_PHYSICS_BENCH(RawBox2D, Scene);    \
+    TUG_PHYSICS_BENCH(EngineScene, Scene); \
+    TUG_PHYSICS_BENCH(EngineComponents, Scene);
 
 TUG_PHYSICS_PAIR(Bodies500)
 TUG_PHYSICS_PAIR(Pyramid820)

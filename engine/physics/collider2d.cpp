@@ -264,7 +264,7 @@ void BoxCollider2D::BuildShapes(const ShapeFrame2D& frame,
     Vector2 corners[4] = {frame.Map(o + Vector2{-h.x, -h.y}), frame.Map(o + Vector2{h.x, -h.y}),
                           frame.Map(o + Vector2{h.x, h.y}), frame.Map(o + Vector2{-h.x, h.y})};
     b2PolygonShape shape;
-    if (!MakePolygon(corners, 4, edgeRadius_ * frame.radiusScale(), shape)) {
+    if (!MakePolygon(corners, 4, b2_polygonRadius + edgeRadius_ * frame.radiusScale(), shape)) {
         if (edgeRadius_ > 0.0f) {
             // A flat box with rounded edges is still a round-ended line.
             b2CircleShape dot;
@@ -411,7 +411,7 @@ void EdgeCollider2D::BuildShapes(const ShapeFrame2D& frame,
         if (b2DistanceSquared(a, b) < b2_linearSlop * b2_linearSlop) continue;
         b2EdgeShape edge;
         edge.SetTwoSided(a, b);
-        if (edgeRadius_ > 0.0f) edge.m_radius = edgeRadius_ * frame.radiusScale();
+        edge.m_radius = b2_polygonRadius + edgeRadius_ * frame.radiusScale();
         add(edge);
         ++made;
     }

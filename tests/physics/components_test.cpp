@@ -276,6 +276,64 @@ TEST_F(PhysicsWorldTest, ChildColliderMovesWithItsBodyAndBothObjectsHear) {
                                                "cart collision-enter ground"}));
 }
 
+TEST_F(PhysicsWorldTest, StackOfBoxesComesToRestAndSleeps) {
+    Ground();
+    std::vector<Rigidbody2D*> stack;
+    for (int i = 0; i < 4; ++i) {
+        GameObject* go = Box("box" + std::to_string(i), {0, 0.5f + static_cast<float>(i)});
+        stack.push_back(go->GetComponent<Rigidbody2D>());
+    }
+    world.Step(3.0);
+    for (std::size_t i = 0; i < stack.size(); ++i) {
+        EXPECT_TRUE(stack[i]->IsSleeping()) << "box " << i;
+        // Each contact keeps Box2D's skin of about 1.5 cm between the boxes.
+        EXPECT_NEAR(stack[i]->position().y, 0.5f + 1.015f * static_cast<float>(i), 0.02f)
+            << "box " << i;
+        EXPECT_NEAR(stack[i]->position().x, 0.0f, 0.01f) << "box " << i;
+    }
+}
+
+TEST_F(PhysicsWorldTest, ColliderJoinsABodyAddedLaterAndTurnsStaticWhenItGoes) {
+    GameObject* go = GameObject::Create("crate");
+    go->transform()->setPosition({0, 5});
+    auto* box = go->AddComponent<BoxCollider2D>();
+    EXPECT_EQ(box->attachedRigidbody(), nullptr);
+    auto* rb = go->AddComponent<Rigidbody2D>();
+    EXPECT_EQ(box->attachedRigidbody(), rb);
+    world.Step(0.5);
+    const float fallen = go->transform()->position().y;
+    EXPECT_LT(fallen, 4.0f);
+
+    DestroyImmediate(rb);
+    EXPECT_EQ(box->attachedRigidbody(), nullptr);
+    world.Step(0.5);
+    EXPECT_FLOAT_EQ(go->transform()->position().y, fallen) << "static again: it stays";
+    EXPECT_TRUE(box->OverlapPoint({0, fallen}));
+}
+
+TEST_F(PhysicsWorldTest, JointWaitsWhileItsConnectedBodyIsInactive) {
+    GameObject* door = Box("door", {0, 0});
+    GameObject* frame = Box("frame", {0, 2});
+    frame->GetComponent<Rigidbody2D>()->setBodyType(RigidbodyType2D::Static);
+    auto* hinge = door->AddComponent<HingeJoint2D>();
+    hinge->setConnectedBody(frame->GetComponent<Rigidbody2D>());
+    hinge->setAnchor({0, 1});
+    EXPECT_TRUE(hinge->hasJoint());
+    EXPECT_EQ(hinge->connectedAnchor(), (Vector2{0, -1})) << "configured where the anchor is";
+
+    frame->SetActive(false);
+    EXPECT_FALSE(hinge->hasJoint()) << "gone with the body";
+    world.Step(0.5);
+    EXPECT_LT(door->transform()->position().y, -0.5f) << "nothing holds the door";
+
+    door->GetComponent<Rigidbody2D>()->setPosition({0, 0});
+    door->GetComponent<Rigidbody2D>()->setVelocity({});
+    frame->SetActive(true);
+    world.Step(0.5);
+    EXPECT_TRUE(hinge->hasJoint());
+    EXPECT_NEAR(door->transform()->position().y, 0.0f, 0.02f) << "held at the hinge again";
+}
+
 TEST_F(PhysicsWorldTest, StaticColliderFollowsItsTransformAndScale) {
     GameObject* wall = GameObject::Create("wall");
     wall->AddComponent<BoxCollider2D>();  // 1 x 1, static
