@@ -9,11 +9,17 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include "engine/core/game_object.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/window.h"
+#include "engine/render/camera.h"
+#include "engine/render/line_renderer.h"
 #include "engine/render/null_render_device.h"
+#include "engine/render/render_system.h"
 #include "engine/render/sdl_render_device.h"
 #include "engine/render/shape_builder.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/testing/test_world.h"
 #include "tests/render/png_reader.h"
 #include "tests/render/xvfb_display.h"
 
@@ -225,6 +231,78 @@ TEST_F(WindowTest, CloseQuitsOnceAndF11TogglesFullscreen) {
     EXPECT_TRUE(Screen::fullScreen());
     window->SetFullscreen(false);
     EXPECT_FALSE(window->fullscreen());
+}
+
+TEST_F(WindowTest, SceneOfComponentsDrawsAtKnownPixels) {
+    ASSERT_EQ(device->height(), 960);
+    Screen::SetSize(device->width(), device->height());
+    TestWorld world;
+    RenderSystem& system = world.AddSystem<RenderSystem>(*device);
+
+    // 10 world units over 960 px: 96 px per unit; world (x, y) is pixel (270 + 96x, 480 - 96y).
+    GameObject* eye = GameObject::Create("Main Camera");
+    eye->setTag("MainCamera");
+    eye->transform()->setPosition({0, 0, -10});
+    eye->AddComponent<Camera>()->backgroundColor = kBlue;
+
+    GameObject* block = GameObject::Create("Block");
+    block->transform()->setLocalScale({2, 2, 1});
+    auto* blockSprite = block->AddComponent<SpriteRenderer>();
+    blockSprite->sprite = Sprite::Shape(SpriteShape::RoundedRectangle, 0.25f);
+    blockSprite->color = {1, 0, 0, 1};
+
+    GameObject* rope = GameObject::Create("Rope");
+    auto* line = rope->AddComponent<LineRenderer>();
+    line->SetPositions({{-2, -3, 0}, {2, -3, 0}});
+    line->setWidth(0.2f);
+    line->setColor({0, 1, 0, 1});
+
+    GameObject* ball = GameObject::Create("Ball");
+    ball->transform()->setPosition({0, 3, 0});
+    auto* ballSprite = ball->AddComponent<SpriteRenderer>();
+    ballSprite->sprite = Sprite::Shape(SpriteShape::Circle);
+    ballSprite->maskInteraction = SpriteMaskInteraction::VisibleInsideMask;
+    GameObject* frame = GameObject::Create("Window");
+    frame->transform()->setPosition({0.5f, 3, 0});
+    frame->AddComponent<SpriteMask>()->sprite = Sprite::Shape(SpriteShape::Rectangle);
+
+    auto path = std::filesystem::temp_directory_path() /
+                ("tug_scene_shot_" + std::to_string(::getpid()) + ".png");
+    device->RequestScreenshot(path.string());
+    world.StepFrames(1);
+    Image image;
+    std::string error;
+    ASSERT_TRUE(testing::ReadPngFile(path.string(), image, error)) << error;
+    if (std::getenv("TUG_KEEP_SHOT") == nullptr) std::filesystem::remove(path);
+
+    const Color32 blue{0, 0, 255, 255};
+    struct Probe {
+        const char* what;
+        int x;
+        int y;
+        Color32 expected;
+    };
+    const Probe probes[] = {
+        {"background", 20, 900, blue},
+        {"block centre", 270, 480, {255, 0, 0, 255}},
+        {"block left edge", 180, 480, {255, 0, 0, 255}},
+        {"outside the block's round corner", 176, 386, blue},
+        {"line", 270, 768, {0, 255, 0, 255}},
+        {"beside the line", 270, 790, blue},
+        {"ball half inside the mask", 300, 192, {255, 255, 255, 255}},
+        {"ball half outside the mask", 240, 192, blue},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.what);
+        EXPECT_EQ(image.At(p.x, p.y), p.expected);
+    }
+
+    // The headless backend counts the same frame the same way.
+    NullRenderDevice null(device->width(), device->height());
+    RenderSystem headless(null);
+    headless.RenderFrame();
+    EXPECT_EQ(null.lastFrameStats(), device->lastFrameStats());
+    EXPECT_EQ(system.lastDrawOrder().size(), 3u);
 }
 
 }  // namespace
