@@ -74,6 +74,7 @@ class Rigidbody2D : public Component {
 
     void WakeUp();
     void Sleep();
+    /// True while Box2D has put the body to sleep, and while there is no body at all.
     bool IsSleeping() const;
     bool IsAwake() const { return !IsSleeping(); }
     /// True while the body exists in the physics world.
