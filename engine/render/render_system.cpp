@@ -114,8 +114,14 @@ void RenderSystem::RenderFrame() {
     device_.BeginFrame(clearColor);
 
     cameras_.assign(Camera::allCameras().begin(), Camera::allCameras().end());
-    std::stable_sort(cameras_.begin(), cameras_.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // By depth, keeping the enabling order among equals. An insertion sort: there are few
+    // cameras, and std::stable_sort would allocate every frame.
+    for (std::size_t i = 1; i < cameras_.size(); ++i) {
+        Camera* camera = cameras_[i];
+        std::size_t j = i;
+        for (; j > 0 && cameras_[j - 1]->depth > camera->depth; --j) cameras_[j] = cameras_[j - 1];
+        cameras_[j] = camera;
+    }
     for (const Camera* camera : cameras_) DrawCamera(*camera);
 
     device_.SetViewport({0, 0, device_.width(), device_.height()});

@@ -9,10 +9,13 @@ namespace {
 std::atomic<std::int64_t> g_allocations{0};
 std::atomic<int> g_counting{0};
 
+// A place for a debugger breakpoint when a test reports an unexpected allocation.
+[[gnu::noinline]] void CountedAllocation() {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+}
+
 void* Allocate(std::size_t size) {
-    if (g_counting.load(std::memory_order_relaxed) > 0) {
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    }
+    if (g_counting.load(std::memory_order_relaxed) > 0) CountedAllocation();
     void* p = std::malloc(size == 0 ? 1 : size);
     if (p == nullptr) throw std::bad_alloc();
     return p;

@@ -8,7 +8,9 @@
 #include "engine/log/log.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/null_render_device.h"
 #include "engine/render/sorting_layer.h"
+#include "tests/render/alloc_counter.h"
 #include "tests/render/render_world.h"
 
 namespace tug {
@@ -84,6 +86,25 @@ TEST_F(RenderWorld, LetterboxedCameraMapsItsBandAndDrawsOnlyThere) {
     // The background fills the band only (output pixels from the top: rows 120 to 2280).
     ASSERT_EQ(tall.clears().size(), 2u);
     EXPECT_EQ(tall.clears()[1].area, (PixelRect{0, 120, 1080, 2160}));
+}
+
+TEST_F(RenderWorld, CamerasDrawInDepthOrderAndOnlyTheirClearFlagsClear) {
+    Camera* ui = MakeCamera("UI Camera", "Untagged");
+    ui->depth = 1;
+    ui->clearFlags = CameraClearFlags::Depth;
+    Camera* top = MakeCamera("Top", "Untagged");
+    top->depth = 0;
+    top->backgroundColor = {0, 1, 0, 1};
+    Camera* main = MakeCamera();
+    main->backgroundColor = {1, 0, 0, 1};  // depth -1
+    MakeSprite("box", Sprite::Shape(SpriteShape::Rectangle));
+    Frame();
+    // BeginFrame's clear, then the main camera's, then the top one's; the UI camera clears
+    // nothing. Each camera draws the box.
+    ASSERT_EQ(device.clears().size(), 3u);
+    EXPECT_EQ(device.clears()[1].color, (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(device.clears()[2].color, (Color32{0, 255, 0, 255}));
+    EXPECT_EQ(system.lastDrawOrder().size(), 3u);
 }
 
 TEST_F(RenderWorld, MainIsTheFirstEnabledCameraTaggedMainCamera) {
@@ -519,6 +540,39 @@ TEST_F(RenderWorld, TexturesOfImagesNoLongerUsedAreFreed) {
     world.StepFrames(121);
     EXPECT_EQ(system.cachedTextureCount(), 0);
     EXPECT_EQ(device.textureCount(), 0);
+}
+
+TEST_F(RenderWorld, AWarmedUpFrameOfComponentsAllocatesNothing) {
+    MakeCamera();
+    Image pixels;
+    pixels.Resize(8, 8);
+    auto picture = Sprite::FromImage(pixels, 8.0f);
+    for (int i = 0; i < 20; ++i) {
+        auto shape =
+            Sprite::Shape(i % 2 == 0 ? SpriteShape::RoundedRectangle : SpriteShape::Capsule);
+        SpriteRenderer* r = MakeSprite("s" + std::to_string(i), i % 5 == 0 ? picture : shape,
+                                       {0.2f * i - 2.0f, 0.1f * i, 0});
+        r->sortingOrder = i % 3;
+        if (i % 4 == 0) r->maskInteraction = SpriteMaskInteraction::VisibleOutsideMask;
+    }
+    GameObject::Create("mask")->AddComponent<SpriteMask>()->sprite =
+        Sprite::Shape(SpriteShape::Circle);
+    auto* line = GameObject::Create("line")->AddComponent<LineRenderer>();
+    line->SetPositions({{-2, -2, 0}, {0, -1, 0}, {2, -2, 0}});
+    GUIStyle style;
+    style.fontSize = 24;
+    // The null device, since the recording one keeps copies of what it draws.
+    NullRenderDevice null(kWidth, kHeight);
+    RenderSystem headless(null);
+    auto frame = [&] {
+        GUI::Label({0, 0, 400, 30}, "Draw Calls: 4", style);
+        headless.RenderFrame();
+    };
+    frame();
+    frame();
+    testing::AllocationCounter counter;
+    frame();
+    EXPECT_EQ(counter.count(), 0);
 }
 
 }  // namespace
