@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "apps/tug/trace_writer.h"
+#include "audio/sound_assets.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/null_audio_device.h"
 #include "engine/audio/sdl_mixer_audio_device.h"
@@ -130,6 +131,7 @@ void GameApp::BuildWorld() {
     }
     world_->AddSystem<RenderSystem>(*renderDevice_);
     RegisterAllTypes();
+    InstallSoundAssets(world_->contentRoot());
 }
 
 int GameApp::Run() {
