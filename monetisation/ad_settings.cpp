@@ -10,14 +10,18 @@ std::string Setting(const char* name, const char* fallback) {
 }
 }  // namespace
 
-std::string OpenAdUnitId() { return Setting("TUG_OPEN_AD_ID", "ca-app-pub-0000000000000000/1000000001"); }
+std::string OpenAdUnitId() {
+    return Setting("TUG_OPEN_AD_ID", "ca-app-pub-0000000000000000/1000000001");
+}
 std::string NativeAdUnitId() {
     return Setting("TUG_NATIVE_AD_ID", "ca-app-pub-0000000000000000/1000000002");
 }
 std::string CollapsibleBannerAdUnitId() {
     return Setting("TUG_COLLAP_AD_ID", "ca-app-pub-0000000000000000/1000000003");
 }
-std::string MrecAdUnitId() { return Setting("TUG_MREC_AD_ID", "0123456789abcdef"); }
+std::string MrecAdUnitId() {
+    return Setting("TUG_MREC_AD_ID", "0123456789abcdef");
+}
 std::string MediationSdkKey() {
     return Setting("TUG_MEDIATION_SDK_KEY",
                    "tugdevkey0000000000000000000000000000000000000000000000000000000000000000000000"

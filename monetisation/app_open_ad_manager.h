@@ -9,7 +9,7 @@
 namespace tug {
 
 class AppOpenAdManager : public Component {
-public:
+  public:
     static inline AppOpenAdManager* instance = nullptr;
     /// The continuation handed to the ad on screen, or none.
     static inline std::function<void()> actionFullAds;
@@ -37,7 +37,7 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
-private:
+  private:
     bool ownsInstance_ = false;
 };
 

@@ -6,5 +6,6 @@ namespace tug {
 void RegisterMonetisationTypes() {
     TUG_USE_TYPE(RemoteConfigControl);
     TUG_USE_TYPE(AppOpenAdManager);
+    TUG_USE_TYPE(GoogleMobileAdsManager);
 }
 }  // namespace tug

@@ -6,7 +6,9 @@ namespace tug {
 
 TUG_COMPONENT(RemoteConfigControl, Component)
 
-void RemoteConfigControl::Awake() { instance = this; }
+void RemoteConfigControl::Awake() {
+    instance = this;
+}
 
 void RemoteConfigControl::OnDestroy() {
     if (instance == this) instance = nullptr;

@@ -12,7 +12,7 @@ namespace tug {
 class GDPRManager;
 
 class RemoteConfigControl : public Component {
-public:
+  public:
     static inline RemoteConfigControl* instance = nullptr;
 
     GDPRManager* gDPRManager = nullptr;
