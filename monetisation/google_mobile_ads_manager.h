@@ -7,6 +7,9 @@
 
 namespace tug {
 
+template <class T>
+class TypeBuilder;
+
 class GoogleMobileAdsManager : public Component {
   public:
     static inline GoogleMobileAdsManager* instance = nullptr;
