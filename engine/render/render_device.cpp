@@ -144,17 +144,28 @@ void RenderDevice::EndFrame() {
         pendingScreenshot_.clear();
         if (SaveScreenshot(path)) Log::Infof("RENDER: screenshot saved to {}", path);
     }
+    if (keepLastFrame_ && !BackendReadPixels(lastFrame_)) lastFrame_ = Image{};
     BackendPresent();
     inFrame_ = false;
     lastStats_ = stats_;
     if (frameNumber_ % 60 == 0) text_->Evict(frameNumber_);
 }
 
+void RenderDevice::SetKeepLastFrame(bool keep) {
+    keepLastFrame_ = keep;
+    if (!keep) lastFrame_ = Image{};
+}
+
 bool RenderDevice::ReadPixels(Image& out) {
     if (!inFrame_) {
-        Log::Error(
-            "RENDER: ReadPixels outside a frame; call it before EndFrame, or use "
-            "RequestScreenshot");
+        if (keepLastFrame_ && lastFrame_.valid()) {
+            out = lastFrame_;
+            return true;
+        }
+        Log::Error(keepLastFrame_
+                       ? "RENDER: ReadPixels outside a frame before any frame was presented"
+                       : "RENDER: ReadPixels outside a frame; call it before EndFrame, use "
+                         "RequestScreenshot, or turn on SetKeepLastFrame");
         return false;
     }
     Flush();

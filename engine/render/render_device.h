@@ -70,12 +70,18 @@ class RenderDevice {
     bool inFrame() const { return inFrame_; }
 
     // ---- pixels ----
-    /// Copies the output as drawn so far in this frame (between BeginFrame and EndFrame).
+    /// Copies the output as drawn so far in this frame (between BeginFrame and EndFrame), or,
+    /// outside a frame, the last presented frame when SetKeepLastFrame(true) was called.
     bool ReadPixels(Image& out);
-    /// Saves the output as drawn so far in this frame as a PNG file.
+    /// Saves the output as a PNG file: inside a frame what is drawn so far, outside a frame the
+    /// last presented one (needs SetKeepLastFrame(true)).
     bool SaveScreenshot(const std::string& path);
-    /// Saves a PNG of the next frame just before it is presented (for use outside a frame).
+    /// Saves a PNG of the next frame just before it is presented.
     void RequestScreenshot(const std::string& path) { pendingScreenshot_ = path; }
+    /// Keeps a copy of every frame just before it is presented, so screenshots can be taken
+    /// between frames (scripts, tools). Costs one read-back per frame while on.
+    void SetKeepLastFrame(bool keep);
+    bool keepsLastFrame() const { return keepLastFrame_; }
 
     // ---- textures ----
     /// A texture from `rgba` (width * height * 4 bytes, rows top to bottom; nullptr for
@@ -143,6 +149,8 @@ class RenderDevice {
     std::unordered_map<TextureId, TextureInfo> textures_;
     std::unique_ptr<TextCache> text_;
     std::string pendingScreenshot_;
+    bool keepLastFrame_ = false;
+    Image lastFrame_;
     std::int64_t frameNumber_ = 0;
     bool warnedOutsideFrame_ = false;
     bool warnedBadIndex_ = false;

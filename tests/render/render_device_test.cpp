@@ -164,6 +164,20 @@ TEST_F(NullDevice, ReadPixelsGivesTheClearColourInsideAFrameOnly) {
     EXPECT_EQ(image.At(199, 99), (Color32{0, 0, 255, 255}));
 }
 
+TEST_F(NullDevice, BetweenFramesTheKeptLastFrameIsRead) {
+    LogCapture log;
+    device.SetKeepLastFrame(true);
+    Image image;
+    EXPECT_FALSE(device.ReadPixels(image));  // nothing presented yet
+    device.BeginFrame(Color{0.0f, 1.0f, 0.0f, 1.0f});
+    device.EndFrame();
+    ASSERT_TRUE(device.ReadPixels(image));
+    EXPECT_EQ(image.At(10, 10), (Color32{0, 255, 0, 255}));
+    device.SetKeepLastFrame(false);
+    EXPECT_FALSE(device.ReadPixels(image));
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, "SetKeepLastFrame"), 1);
+}
+
 TEST_F(NullDevice, RequestedScreenshotIsWrittenAtTheEndOfTheNextFrame) {
     auto path = std::filesystem::temp_directory_path() /
                 ("tug_null_shot_" + std::to_string(::getpid()) + ".png");

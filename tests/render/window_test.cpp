@@ -269,11 +269,18 @@ TEST_F(WindowTest, SceneOfComponentsDrawsAtKnownPixels) {
     auto path = std::filesystem::temp_directory_path() /
                 ("tug_scene_shot_" + std::to_string(::getpid()) + ".png");
     device->RequestScreenshot(path.string());
+    device->SetKeepLastFrame(true);
     world.StepFrames(1);
     Image image;
     std::string error;
     ASSERT_TRUE(testing::ReadPngFile(path.string(), image, error)) << error;
     if (std::getenv("TUG_KEEP_SHOT") == nullptr) std::filesystem::remove(path);
+    // Between frames, a screenshot is the frame last presented.
+    ASSERT_TRUE(device->SaveScreenshot(path.string()));
+    Image between;
+    ASSERT_TRUE(testing::ReadPngFile(path.string(), between, error)) << error;
+    std::filesystem::remove(path);
+    EXPECT_EQ(between.pixels, image.pixels);
 
     const Color32 blue{0, 0, 255, 255};
     struct Probe {
