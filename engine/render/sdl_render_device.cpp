@@ -39,6 +39,9 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Create(Window& window,
         }
     }
     if (renderer == nullptr) {
+        // Software drawing goes straight to the window's surface; without this hint SDL may
+        // put an OpenGL texture (a CPU rasteriser when there is no GPU) behind that surface.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         renderer = SDL_CreateRenderer(window.sdlWindow(), -1, SDL_RENDERER_SOFTWARE);
     }
     if (renderer == nullptr) {
