@@ -124,11 +124,31 @@ void RenderSystem::RenderFrame() {
     }
     for (const Camera* camera : cameras_) DrawCamera(*camera);
 
-    device_.SetViewport({0, 0, device_.width(), device_.height()});
+    const PixelRect whole{0, 0, device_.width(), device_.height()};
+    for (const PassEntry& entry : passes_) {
+        device_.SetViewport(whole);
+        entry.pass(device_);
+    }
+    device_.SetViewport(whole);
     DrawLabels();
     device_.EndFrame();
     RenderStatistics::Record(device_.lastFrameStats());
     if (frames_ % 120 == 0) PruneTextures();
+}
+
+int RenderSystem::AddPass(int order, Pass pass) {
+    const int id = nextPass_++;
+    // After the passes of the same order already there.
+    auto at = std::upper_bound(passes_.begin(), passes_.end(), order,
+                               [](int o, const PassEntry& e) { return o < e.order; });
+    passes_.insert(at, PassEntry{id, order, std::move(pass)});
+    return id;
+}
+
+void RenderSystem::RemovePass(int id) {
+    passes_.erase(std::remove_if(passes_.begin(), passes_.end(),
+                                 [id](const PassEntry& e) { return e.id == id; }),
+                  passes_.end());
 }
 
 void RenderSystem::DrawCamera(const Camera& camera) {

@@ -4,9 +4,11 @@
 // For each enabled camera (in increasing depth): limit drawing to its viewport, clear it to its
 // background colour, then draw every enabled renderer on an active object whose layer the
 // camera sees, sorted by sorting layer, order in layer, distance (farther first) and creation
-// order. Sprites with a mask interaction are cut against the sprite masks on the way. Last, the
-// immediate-mode labels of this frame (GUI::Label) are drawn over everything.
+// order. Sprites with a mask interaction are cut against the sprite masks on the way. Then the
+// passes other systems added (the UI's canvases), and last the immediate-mode labels of this
+// frame (GUI::Label) over everything.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +36,13 @@ class RenderSystem : public WorldSystem {
     void RenderFrame();
 
     RenderDevice& device() const { return device_; }
+
+    /// Drawing of another system (the UI's canvases) inside this frame: passes run after the
+    /// cameras and before the labels, in increasing `order`, with the whole output as viewport.
+    using Pass = std::function<void(RenderDevice& device)>;
+    /// Adds a pass; returns its id for RemovePass. Remove it before what it draws goes away.
+    int AddPass(int order, Pass pass);
+    void RemovePass(int id);
     /// Colour of the parts of the output no camera clears.
     Color clearColor = Color::black();
 
@@ -62,6 +71,11 @@ class RenderSystem : public WorldSystem {
         int frontLayer = 0;
         int frontOrder = 0;
     };
+    struct PassEntry {
+        int id = 0;
+        int order = 0;
+        Pass pass;
+    };
     struct CachedTexture {
         std::weak_ptr<const Image> image;
         TextureId texture = 0;
@@ -84,6 +98,8 @@ class RenderSystem : public WorldSystem {
     MaskClipper clipper_;
     const Item* current_ = nullptr;
     std::unordered_map<const Image*, CachedTexture> textures_;
+    std::vector<PassEntry> passes_;
+    int nextPass_ = 1;
     std::int64_t frames_ = 0;
     bool warnedPerspective_ = false;
 };

@@ -9,6 +9,7 @@
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/null_render_device.h"
+#include "engine/render/shape_builder.h"
 #include "engine/render/sorting_layer.h"
 #include "tests/render/alloc_counter.h"
 #include "tests/render/render_world.h"
@@ -526,6 +527,36 @@ TEST_F(RenderWorld, LabelsAreDrawnOnTopAtTheirAnchorForOneFrame) {
     // Not drawn again unless asked again.
     system.RenderFrame();
     EXPECT_EQ(device.draws().size(), 1u);
+}
+
+TEST_F(RenderWorld, PassesOfOtherSystemsDrawAfterTheCamerasAndBeforeTheLabels) {
+    MakeCamera();
+    MakeSprite("box", Sprite::Shape(SpriteShape::Rectangle));
+    std::vector<std::string> calls;
+    auto quad = [&](const char* who) {
+        return [&calls, who](RenderDevice& d) {
+            calls.push_back(who);
+            EXPECT_TRUE(d.inFrame());
+            EXPECT_EQ(d.viewport(), (PixelRect{0, 0, 1080, 1920}));
+            GeometryBatch batch;
+            ShapeBuilder(batch).Rectangle({0, 0, 10, 10}, {255, 255, 255, 255});
+            d.DrawBatch(batch);
+            d.SetViewport({0, 0, 5, 5});  // the next pass gets the whole output again
+        };
+    };
+    int later = system.AddPass(10, quad("popups"));
+    system.AddPass(0, quad("canvas"));
+    system.AddPass(10, quad("toast"));
+    GUI::Label({0, 0, 100, 20}, "FPS", {});
+    system.RenderFrame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"canvas", "popups", "toast"}));
+    // Box, the passes (each after a viewport change), then the label's text.
+    ASSERT_EQ(device.draws().size(), 5u);
+    EXPECT_NE(device.draws().back().texture, 0u);
+    system.RemovePass(later);
+    calls.clear();
+    Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"canvas", "toast"}));
 }
 
 TEST_F(RenderWorld, TexturesOfImagesNoLongerUsedAreFreed) {
