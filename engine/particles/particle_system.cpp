@@ -391,38 +391,45 @@ void ParticleSystem::Draw(RenderContext& context) {
     Color tint = Color::white();
     if (auto material = sharedMaterial()) tint = material->color();
 
+    // Sized for the worst case once, then written in place and cut to what was used.
     GeometryBatch& batch = context.batch();
-    const std::size_t perParticle = renderMode == ParticleSystemRenderMode::Quad ? 4 : 17;
-    batch.vertices.reserve(particles_.size() * perParticle);
-    batch.indices.reserve(particles_.size() * (perParticle == 4 ? 6 : 48));
+    const bool quads = renderMode == ParticleSystemRenderMode::Quad;
+    const std::size_t n = particles_.size();
+    batch.vertices.resize(n * (quads ? 4 : kMaxSegments + 1));
+    batch.indices.resize(n * (quads ? 6 : kMaxSegments * 3));
+    Vertex* v = batch.vertices.data();
+    int* index = batch.indices.data();
+    int base = 0;
     for (const Particle& p : particles_) {
         const float radius = 0.5f * CurrentSize(p) * scale;
         if (!(radius > 0.0f)) continue;
         const Vector2 c = m.Apply(p.position);
         const Color32 colour = (CurrentColor(p) * tint).to32();
         if (colour.a == 0) continue;
-        const int base = static_cast<int>(batch.vertices.size());
-        if (renderMode == ParticleSystemRenderMode::Quad) {
-            batch.vertices.push_back({{c.x - radius, c.y - radius}, colour, {0.0f, 0.0f}});
-            batch.vertices.push_back({{c.x + radius, c.y - radius}, colour, {1.0f, 0.0f}});
-            batch.vertices.push_back({{c.x + radius, c.y + radius}, colour, {1.0f, 1.0f}});
-            batch.vertices.push_back({{c.x - radius, c.y + radius}, colour, {0.0f, 1.0f}});
-            for (int k : {0, 1, 2, 0, 2, 3}) batch.indices.push_back(base + k);
+        if (quads) {
+            *v++ = {{c.x - radius, c.y - radius}, colour, {0.0f, 0.0f}};
+            *v++ = {{c.x + radius, c.y - radius}, colour, {1.0f, 0.0f}};
+            *v++ = {{c.x + radius, c.y + radius}, colour, {1.0f, 1.0f}};
+            *v++ = {{c.x - radius, c.y + radius}, colour, {0.0f, 1.0f}};
+            for (int k : {0, 1, 2, 0, 2, 3}) *index++ = base + k;
+            base += 4;
             continue;
         }
         const int segments = SegmentsFor(radius);
         const Vector2* ring = UnitCircle(segments);
-        batch.vertices.push_back({c, colour, {0.5f, 0.5f}});
+        *v++ = {c, colour, {0.5f, 0.5f}};
         for (int i = 0; i < segments; ++i) {
-            batch.vertices.push_back(
-                {{c.x + ring[i].x * radius, c.y + ring[i].y * radius}, colour, {0.5f, 0.5f}});
+            *v++ = {{c.x + ring[i].x * radius, c.y + ring[i].y * radius}, colour, {0.5f, 0.5f}};
         }
         for (int i = 0; i < segments; ++i) {
-            batch.indices.push_back(base);
-            batch.indices.push_back(base + 1 + i);
-            batch.indices.push_back(base + 1 + (i + 1) % segments);
+            *index++ = base;
+            *index++ = base + 1 + i;
+            *index++ = base + 1 + (i + 1) % segments;
         }
+        base += segments + 1;
     }
+    batch.vertices.resize(static_cast<std::size_t>(v - batch.vertices.data()));
+    batch.indices.resize(static_cast<std::size_t>(index - batch.indices.data()));
     context.Submit(batch);
 }
 
