@@ -87,12 +87,13 @@ std::shared_ptr<Material> Material::Parse(const nlohmann::json& document,
 }
 
 std::shared_ptr<Material> Material::Load(const std::string& path, std::string& error) {
+    std::filesystem::path file = World::ContentRoot() / (path + ".json");
+    // Keyed by the whole file name: another content folder has other files.
     auto& cache = Cache();
-    auto it = cache.find(path);
+    auto it = cache.find(file.string());
     if (it != cache.end()) {
         if (auto alive = it->second.lock()) return alive;
     }
-    std::filesystem::path file = World::ContentRoot() / (path + ".json");
     std::ifstream in(file);
     if (!in) {
         error = "no material file " + file.string();
@@ -111,7 +112,7 @@ std::shared_ptr<Material> Material::Load(const std::string& path, std::string& e
         return nullptr;
     }
     if (material->name.empty()) material->name = file.stem().string();
-    cache[path] = material;
+    cache[file.string()] = material;
     return material;
 }
 

@@ -194,12 +194,13 @@ std::shared_ptr<Mesh> Mesh::Parse(const nlohmann::json& document, const std::str
 }
 
 std::shared_ptr<Mesh> Mesh::Load(const std::string& path, std::string& error) {
+    std::filesystem::path file = World::ContentRoot() / (path + ".json");
+    // Keyed by the whole file name: another content folder has other files.
     auto& cache = Cache();
-    auto it = cache.find(path);
+    auto it = cache.find(file.string());
     if (it != cache.end()) {
         if (auto alive = it->second.lock()) return alive;
     }
-    std::filesystem::path file = World::ContentRoot() / (path + ".json");
     std::ifstream in(file);
     if (!in) {
         error = "no mesh file " + file.string();
@@ -218,7 +219,7 @@ std::shared_ptr<Mesh> Mesh::Load(const std::string& path, std::string& error) {
         return nullptr;
     }
     if (mesh->name.empty()) mesh->name = file.stem().string();
-    cache[path] = mesh;
+    cache[file.string()] = mesh;
     return mesh;
 }
 

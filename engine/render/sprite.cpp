@@ -28,6 +28,11 @@ bool ShapeFromName(const std::string& name, SpriteShape& out) {
     return false;
 }
 
+std::map<std::string, std::shared_ptr<Sprite>>& Defined() {
+    static std::map<std::string, std::shared_ptr<Sprite>> defined;
+    return defined;
+}
+
 std::map<std::string, std::weak_ptr<const Image>>& ImageCache() {
     static std::map<std::string, std::weak_ptr<const Image>> cache;
     return cache;
@@ -73,24 +78,34 @@ std::shared_ptr<Sprite> Sprite::FromImage(Image image, float pixelsPerUnit, std:
 }
 
 std::shared_ptr<const Image> Sprite::LoadImage(const std::string& path, std::string& error) {
+    std::filesystem::path file = World::ContentRoot() / path;
+    if (!file.has_extension()) file += ".bmp";
+    // Keyed by the whole file name: another content folder has other pictures.
     auto& cache = ImageCache();
-    auto it = cache.find(path);
+    auto it = cache.find(file.string());
     if (it != cache.end()) {
         if (auto alive = it->second.lock()) return alive;
     }
-    std::filesystem::path file = World::ContentRoot() / path;
-    if (!file.has_extension()) file += ".bmp";
     Image image;
     if (!LoadBmp(file.string(), image)) {
         error = "cannot load the image " + file.string();
         return nullptr;
     }
     auto shared = std::make_shared<const Image>(std::move(image));
-    cache[path] = shared;
+    cache[file.string()] = shared;
     return shared;
 }
 
+void Sprite::Define(const std::string& name, std::shared_ptr<Sprite> sprite) {
+    if (sprite) {
+        Defined()[name] = std::move(sprite);
+    } else {
+        Defined().erase(name);
+    }
+}
+
 std::shared_ptr<Sprite> Sprite::Resolve(const std::string& text, std::string& error) {
+    if (auto it = Defined().find(text); it != Defined().end()) return it->second;
     static const std::string kShapePrefix = "shape:";
     if (text.rfind(kShapePrefix, 0) == 0) {
         SpriteShape shape{};

@@ -5,6 +5,7 @@
 // In data a sprite is written as
 //   "shape:Circle"                      a built-in shape (Rectangle, RoundedRectangle, Circle,
 //                                       Capsule)
+//   "Icons/Level3"                      a sprite made in code and named with Sprite::Define
 //   "sprites/ball"                      a BMP image under the content folder (".bmp" optional)
 //   {"shape": "RoundedRectangle", "cornerRadius": 0.25}
 //   {"shape": "Polygon", "points": [[0, 0.5], [0.5, -0.5], [-0.5, -0.5]]}
@@ -47,6 +48,9 @@ class Sprite {
     /// An image sprite from pixels made in code.
     static std::shared_ptr<Sprite> FromImage(Image image, float pixelsPerUnit = 100.0f,
                                              std::string name = {});
+    /// Names a sprite made in code so data can refer to it by that name (replaces an earlier
+    /// one of the same name; null removes it).
+    static void Define(const std::string& name, std::shared_ptr<Sprite> sprite);
     /// A sprite from its data form (see the top of this file); null with `error` set.
     static std::shared_ptr<Sprite> Resolve(const std::string& text, std::string& error);
     /// A BMP image under the content folder, shared while it is in use; null after one warning.

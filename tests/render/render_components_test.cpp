@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/core/template.h"
 #include "engine/log/log.h"
@@ -474,6 +479,40 @@ TEST_F(RenderWorld, ComponentsLoadFromTemplates) {
     EXPECT_FALSE(line->useWorldSpace);
     Frame();
     EXPECT_EQ(system.lastDrawOrder().size(), 2u);
+}
+
+TEST_F(RenderWorld, SpritesComeFromShapesNamesAndImageFiles) {
+    // An image file under the content folder, written as a BMP through SDL.
+    auto root = std::filesystem::temp_directory_path() /
+                ("tug_sprite_content_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "sprites");
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    static_cast<std::uint8_t*>(surface->pixels)[0] = 200;  // red of the top-left pixel
+    ASSERT_EQ(SDL_SaveBMP(surface, (root / "sprites" / "ball.bmp").c_str()), 0);
+    SDL_FreeSurface(surface);
+    world.SetContentRoot(root);
+
+    std::string error;
+    auto ball = Sprite::Resolve("sprites/ball", error);
+    ASSERT_NE(ball, nullptr) << error;
+    EXPECT_EQ(ball->shape, SpriteShape::Image);
+    EXPECT_EQ(ball->image->width, 3);
+    EXPECT_EQ(ball->image->At(0, 0).r, 200);
+    EXPECT_EQ(Sprite::Resolve("sprites/ball.bmp", error)->image->height, 2);
+    // The same picture is shared while in use.
+    EXPECT_EQ(Sprite::Resolve("sprites/ball", error)->image, ball->image);
+
+    EXPECT_EQ(Sprite::Resolve("shape:Capsule", error)->shape, SpriteShape::Capsule);
+    auto icon = Sprite::Shape(SpriteShape::Circle);
+    Sprite::Define("Icons/Level3", icon);
+    EXPECT_EQ(Sprite::Resolve("Icons/Level3", error), icon);
+    Sprite::Define("Icons/Level3", nullptr);
+    LogCapture log;
+    EXPECT_EQ(Sprite::Resolve("Icons/Level3", error), nullptr);
+    EXPECT_NE(error.find("Icons/Level3.bmp"), std::string::npos) << error;
+    EXPECT_EQ(log.CountContaining(LogLevel::Warning, "IMAGE: cannot load"), 1);
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(RenderWorld, BadRenderDataNamesThePlaceAndTheProblem) {
