@@ -515,6 +515,57 @@ TEST_F(RenderWorld, SpritesComeFromShapesNamesAndImageFiles) {
     std::filesystem::remove_all(root);
 }
 
+TEST_F(RenderWorld, MeshesAndMaterialsLoadFromContentFiles) {
+    auto root =
+        std::filesystem::temp_directory_path() / ("tug_mesh_content_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "meshes");
+    std::filesystem::create_directories(root / "materials");
+    auto write = [&](const char* file, const char* text) {
+        std::FILE* f = std::fopen((root / file).c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text, f);
+        std::fclose(f);
+    };
+    write("meshes/quad.json",
+          R"({"vertices": [[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0]],
+              "uv3": [[0, 0, 1], [0, 0, 1], [0, 0, 1], [0, 0, 1]],
+              "submeshes": [[0, 1, 2, 0, 2, 3]]})");
+    write("meshes/broken.json", R"({"vertices": [[0, 0, 0]], "submeshes": [[0, 1, 2]]})");
+    write("materials/Red.json", R"({"shader": "Unlit/Color", "colors": {"_Color": "#FF0000"}})");
+    world.SetContentRoot(root);
+
+    auto tpl = Template::Parse(R"({"name": "Model", "components": [
+        {"type": "MeshFilter", "sharedMesh": "meshes/quad"},
+        {"type": "MeshRenderer", "sharedMaterials": ["materials/Red"]}]})",
+                               "model.json");
+    GameObject* model = Instantiate(*tpl);
+    auto* filter = model->GetComponent<MeshFilter>();
+    ASSERT_NE(filter->sharedMesh, nullptr);
+    EXPECT_EQ(filter->sharedMesh->name, "quad");
+    EXPECT_EQ(filter->sharedMesh->uv(3)[2].z, 1.0f);
+    auto* renderer = model->GetComponent<MeshRenderer>();
+    ASSERT_EQ(renderer->sharedMaterials.size(), 1u);
+    EXPECT_EQ(renderer->sharedMaterials[0]->name, "Red");
+    EXPECT_EQ(renderer->sharedMaterials[0]->shader, "Unlit/Color");
+    MakeCamera();
+    Frame();
+    EXPECT_EQ(device.lastFrameStats().triangles, 2);
+    EXPECT_EQ(device.draws().at(0).vertices.at(0).color, (Color32{255, 0, 0, 255}));
+
+    try {
+        Template::Parse(
+            R"({"components": [{"type": "MeshFilter", "sharedMesh": "meshes/broken"}]})",
+            "broken_model.json");
+        ADD_FAILURE() << "expected a content error";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(e.file(), "broken_model.json");
+        EXPECT_EQ(e.where(), "/components/0/sharedMesh");
+        EXPECT_NE(e.problem().find("index 1 is 1 but the mesh has 1 vertices"), std::string::npos)
+            << e.problem();
+    }
+    std::filesystem::remove_all(root);
+}
+
 TEST_F(RenderWorld, BadRenderDataNamesThePlaceAndTheProblem) {
     struct Case {
         const char* json;
