@@ -29,6 +29,7 @@
 #include "engine/storage/data_folder.h"
 #include "engine/storage/preference_store.h"
 #include "engine/tween/tween_system.h"
+#include "engine/ui/ui_system.h"
 #include "sdk/script/script_hooks.h"
 
 namespace tug {
@@ -106,6 +107,8 @@ bool GameApp::SetUp(std::string& error) {
             return false;
         }
     }
+    // Scripts may take screenshots between frames: keep a copy of the last frame for them.
+    if (script_) renderDevice_->SetKeepLastFrame(true);
     prefs_ = std::make_unique<PreferenceStore>(DataFolder::Join(PreferenceStore::kFileName));
     PlayerPrefs::Bind(prefs_.get());
     return true;
@@ -122,6 +125,7 @@ void GameApp::BuildWorld() {
     }
     world_ = std::make_unique<World>(std::move(clock));
     world_->AddSystem<InputSystem>();
+    world_->AddSystem<UISystem>(renderDevice_.get());
     world_->AddSystem<Physics2DSystem>();
     world_->AddSystem<TweenSystem>();
     if (options_.headless) {
@@ -150,7 +154,7 @@ int GameApp::Run() {
                 Log::Info("Running headless on a fixed 60 Hz clock until the game quits");
             }
         }
-        world_->LoadScene(kFirstScene);
+        world_->LoadScene(options_.sandbox ? "sandbox/" + *options_.sandbox : kFirstScene);
         Loop();
         world_->Quit();
     } catch (const ContentError& e) {
@@ -275,8 +279,7 @@ void GameApp::PointerUp() {
 }
 
 bool GameApp::ClickButton(const std::string& path, std::string& error) {
-    error = "cannot click " + path + ": no button there";
-    return false;
+    return tug::ClickButton(path, &error);
 }
 
 void GameApp::Key(const std::string& name) {

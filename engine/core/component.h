@@ -24,6 +24,8 @@ namespace tug {
 class GameObject;
 class Transform;
 class TypeInfo;
+template <class T>
+class TypeBuilder;
 namespace detail {
 struct ObjectAccess;
 }
