@@ -55,6 +55,8 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Create(Window& window,
         device->rendererName_ = info.name;
     }
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    Log::Infof("RENDER: drawing with SDL's {} renderer{}", device->rendererName_,
+               device->accelerated_ ? "" : " (software)");
     return device;
 }
 

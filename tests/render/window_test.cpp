@@ -64,7 +64,9 @@ class WindowTest : public ::testing::Test {
         WindowOptions options;  // 540 x 960, "Tug"
         window = Window::Create(options);
         ASSERT_NE(window, nullptr);
-        device = SdlRenderDevice::Create(*window, {.software = true, .vsync = false});
+        // Software drawing gives exact pixels; TUG_TEST_ACCELERATED=1 tries the GPU renderer.
+        const bool accelerated = std::getenv("TUG_TEST_ACCELERATED") != nullptr;
+        device = SdlRenderDevice::Create(*window, {.software = !accelerated, .vsync = false});
         ASSERT_NE(device, nullptr);
     }
 
