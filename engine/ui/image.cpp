@@ -88,7 +88,7 @@ const TypeInfo& TugRegisterType_Image() {
 void Image::Reflect(TypeBuilder<Image>& t) {
     (void)kNames;
     t.field("sprite", &Image::sprite)
-        .field("type", &Image::type)
+        .field("imageType", &Image::type)
         .field("preserveAspect", &Image::preserveAspect)
         .field("fillCenter", &Image::fillCenter)
         .field("fillMethod", &Image::fillMethod)

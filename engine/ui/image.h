@@ -8,7 +8,8 @@
 // (Filled). No sprite draws a plain rectangle of the colour.
 //
 // The widget is tug::UI::Image (tug::Image is the picture type of the render module); in data
-// it is named "Image".
+// it is named "Image", and its `type` field is written "imageType" (the key "type" names the
+// component).
 #include <memory>
 
 #include "engine/core/field_codec.h"
