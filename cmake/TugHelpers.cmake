@@ -31,6 +31,9 @@ endfunction()
 function(tug_test name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(NOT sources)
+        return()  # a suite being started has no test files yet
+    endif()
     add_executable(test_${name} ${sources})
     target_link_libraries(test_${name} PRIVATE tug_options GTest::gtest GTest::gmock GTest::gtest_main
                                                ${ARG_DEPS})

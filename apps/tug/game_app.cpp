@@ -224,7 +224,9 @@ void GameApp::PumpWindowEvents() {
                 PointerUp();
                 break;
             case PlatformEventType::Key:
-                if (e.keyDown && !e.repeat) Key(e.key);
+            case PlatformEventType::Wheel:
+                // The window itself toggles fullscreen on F11; everything else is game input.
+                if (e.key != "F11") InputSystem::Ensure(*world_).source().Feed(e, Screen::height());
                 break;
             default:
                 break;
