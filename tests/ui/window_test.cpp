@@ -1,0 +1,193 @@
+// The UI in a real window under X: a small canvas with a button, a label, a faded panel, a
+// half-filled bar and a masked view, drawn through the SDL backend and checked at known pixels.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <dlfcn.h>
+
+#include "engine/input/input_system.h"
+#include "engine/platform/window.h"
+#include "engine/render/sdl_render_device.h"
+#include "engine/testing/test_world.h"
+#include "engine/ui/ui.h"
+#include "tests/render/xvfb_display.h"
+
+// The X11 client libraries keep process-lifetime allocations that are not ours (see
+// tests/render/window_test.cpp); they are pinned in memory so the leak checker can name them.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libX11\nleak:libxcb\nleak:libXext\nleak:libXi\nleak:libXrandr\nleak:"
+           "libXcursor\nleak:libXfixes\nleak:libXss\nleak:libxkbcommon\nleak:libSDL2\nleak:"
+           "libdbus\nleak:libfontconfig\nleak:swrast_dri\nleak:libGLX_mesa\nleak:libLLVM\nleak:"
+           "libdrm\n";
+}
+
+namespace tug {
+namespace {
+
+constexpr Color kBlue{0.0f, 0.0f, 1.0f, 1.0f};
+
+class UIWindowTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        for (const char* lib :
+             {"libX11.so.6", "libX11-xcb.so.1", "libxcb.so.1", "libXext.so.6", "libXcursor.so.1",
+              "libXi.so.6", "libXfixes.so.3", "libXrandr.so.2", "libXss.so.1", "libxkbcommon.so.0",
+              "libXrender.so.1", "libXinerama.so.1",
+              "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+            ::dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+        }
+        testing::XvfbDisplay::Ensure();
+    }
+    static void TearDownTestSuite() { testing::XvfbDisplay::Release(); }
+
+    void SetUp() override {
+        const auto& display = testing::XvfbDisplay::Ensure();
+        if (display.missingXvfb()) GTEST_SKIP() << display.reason();
+        ASSERT_TRUE(display.available()) << display.reason();
+        window = Window::Create({});  // 540 x 960
+        ASSERT_NE(window, nullptr);
+        device = SdlRenderDevice::Create(*window, {.software = true, .vsync = false});
+        ASSERT_NE(device, nullptr);
+        ASSERT_EQ(device->width(), 540);
+        ASSERT_EQ(device->height(), 960);
+        world = std::make_unique<TestWorld>();
+        input = &world->AddSystem<InputSystem>();
+        ui = &world->AddSystem<UISystem>(device.get());
+    }
+
+    void TearDown() override {
+        world.reset();
+        device.reset();
+        window.reset();
+    }
+
+    /// Draws the UI over a blue background and reads the frame back.
+    Image Shot() {
+        Image image;
+        device->BeginFrame(kBlue);
+        ui->Draw(*device);
+        EXPECT_TRUE(device->ReadPixels(image));
+        device->EndFrame();
+        return image;
+    }
+
+    std::unique_ptr<Window> window;
+    std::unique_ptr<SdlRenderDevice> device;
+    std::unique_ptr<TestWorld> world;
+    InputSystem* input = nullptr;
+    UISystem* ui = nullptr;
+};
+
+RectTransform* Rect(Transform* parent, const char* name, Vector2 at, Vector2 size) {
+    GameObject* go = GameObject::CreateUI(name, parent);
+    auto* rt = static_cast<RectTransform*>(go->transform());
+    rt->anchoredPosition = at;
+    rt->sizeDelta = size;
+    return rt;
+}
+
+UI::Image* Fill(RectTransform* rt, Color color) {
+    auto* image = rt->gameObject()->AddComponent<UI::Image>();
+    image->color = color;
+    return image;
+}
+
+bool Near(Color32 got, Color32 want, int tolerance = 6) {
+    return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+           std::abs(got.b - want.b) <= tolerance;
+}
+
+TEST_F(UIWindowTest, ACanvasWithAButtonAndALabelDrawsAtKnownPixels) {
+    // Authored for 1080 x 1920: everything is drawn at half size in the 540 x 960 window.
+    GameObject* root = GameObject::CreateUI("Canvas");
+    root->AddComponent<Canvas>();
+    auto* scaler = root->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = CanvasScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = {1080, 1920};
+
+    // A green rounded button of 400 x 200 units in the middle with a white bold "OK".
+    RectTransform* buttonRect = Rect(root->transform(), "Button", {0, 0}, {400, 200});
+    UI::Image* buttonImage = Fill(buttonRect, {0.0f, 200.0f / 255.0f, 0.0f, 1.0f});
+    buttonImage->sprite = Sprite::Shape(SpriteShape::RoundedRectangle, 0.4f);  // 40-unit corners
+    auto* button = buttonRect->gameObject()->AddComponent<Button>();
+    button->colors.fadeDuration = 0.0f;
+    int clicks = 0;
+    button->onClick.AddListener([&clicks] { ++clicks; });
+    RectTransform* labelRect = Rect(buttonRect, "Label", {0, 0}, {0, 0});
+    labelRect->anchorMin = {0, 0};
+    labelRect->anchorMax = {1, 1};
+    auto* label = labelRect->gameObject()->AddComponent<Text>();
+    label->setText("OK");
+    label->fontSize = 96;
+    label->bold = true;
+    label->color = Color::white();
+    label->alignment = TextAnchor::MiddleCenter;
+    label->raycastTarget = false;
+
+    // A red panel faded to half by its group, 600 units above the middle.
+    RectTransform* panel = Rect(root->transform(), "Panel", {0, 600}, {400, 200});
+    Fill(panel, {1, 0, 0, 1});
+    panel->gameObject()->AddComponent<CanvasGroup>()->alpha = 0.5f;
+
+    // A white bar filled to half from the left, 600 units below the middle.
+    UI::Image* bar = Fill(Rect(root->transform(), "Bar", {0, -600}, {400, 200}), Color::white());
+    bar->type = ImageType::Filled;
+    bar->fillMethod = FillMethod::Horizontal;
+    bar->fillAmount = 0.5f;
+
+    // A 200 x 200 view on the left clipping a tall yellow child.
+    RectTransform* view = Rect(root->transform(), "View", {-350, 0}, {200, 200});
+    view->gameObject()->AddComponent<RectMask2D>();
+    Fill(Rect(view, "Tall", {0, 0}, {200, 600}), {1, 1, 0, 1});
+
+    world->StepFrames(1);
+    const Image shot = Shot();
+    const Color32 blue{0, 0, 255, 255};
+    const Color32 green{0, 200, 0, 255};
+    struct Probe {
+        const char* what;
+        int x;
+        int y;
+        Color32 expected;
+    };
+    const Probe probes[] = {
+        {"background", 10, 10, blue},
+        {"button, left of the label", 190, 480, green},
+        {"button, near its top edge", 270, 433, green},
+        {"outside the button's round corner", 171, 431, blue},
+        {"just right of the button", 373, 480, blue},
+        {"half-faded panel", 270, 180, {128, 0, 128, 255}},
+        {"filled half of the bar", 200, 780, {255, 255, 255, 255}},
+        {"empty half of the bar", 340, 780, blue},
+        {"masked child inside the view", 95, 480, {255, 255, 0, 255}},
+        {"masked child cut above the view", 95, 420, blue},
+        {"masked child cut below the view", 95, 540, blue},
+    };
+    for (const Probe& p : probes) {
+        EXPECT_TRUE(Near(shot.At(p.x, p.y), p.expected))
+            << p.what << " at (" << p.x << ", " << p.y << "): got " << int(shot.At(p.x, p.y).r)
+            << ", " << int(shot.At(p.x, p.y).g) << ", " << int(shot.At(p.x, p.y).b);
+    }
+    // The label put white pixels in the middle of the button and nowhere near its edges.
+    int white = 0;
+    for (int y = 455; y < 505; ++y) {
+        for (int x = 235; x < 305; ++x) white += Near(shot.At(x, y), {255, 255, 255, 255}, 40);
+    }
+    EXPECT_GT(white, 150);
+
+    // Pressed, the button shows its pressed tint; released over it, it clicks.
+    input->source().Press(270, 480);
+    world->StepFrames(1);
+    const Image pressed = Shot();
+    const int tinted = static_cast<int>(std::lround(200 * button->colors.pressedColor.g));
+    EXPECT_TRUE(Near(pressed.At(190, 480), {0, static_cast<std::uint8_t>(tinted), 0, 255}))
+        << int(pressed.At(190, 480).g);
+    input->source().Release();
+    world->StepFrames(1);
+    EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+}  // namespace tug
