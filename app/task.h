@@ -5,7 +5,7 @@
 namespace tug {
 
 class Task {
-public:
+  public:
     Task() : state_(std::make_shared<State>()) {}
     bool IsCompleted() const { return state_->completed; }
     bool IsFaulted() const { return state_->faulted; }
@@ -15,7 +15,7 @@ public:
         state_->completed = true;
     }
 
-private:
+  private:
     struct State {
         bool completed = false;
         bool faulted = false;

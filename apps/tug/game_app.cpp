@@ -133,7 +133,10 @@ void GameApp::BuildWorld() {
     } else {
         world_->AddSystem<AudioSystem>(std::make_unique<SdlMixerAudioDevice>());
     }
-    world_->AddSystem<RenderSystem>(*renderDevice_);
+    RenderSystem& render = world_->AddSystem<RenderSystem>(*renderDevice_);
+    // Canvases draw inside the render system's frame, after the world's cameras.
+    UISystem* ui = world_->GetSystem<UISystem>();
+    render.AddPass(0, [ui](RenderDevice& device) { ui->Draw(device); });
     RegisterAllTypes();
     InstallSoundAssets(world_->contentRoot());
 }
