@@ -72,6 +72,10 @@ Canvas::~Canvas() {
     if (listed_) std::erase(Registry(), this);
 }
 
+void Canvas::Awake() {
+    if (rectTransform() == nullptr) gameObject()->AddComponent<RectTransform>();
+}
+
 void Canvas::OnEnable() {
     if (!listed_) {
         Registry().push_back(this);

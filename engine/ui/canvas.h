@@ -69,6 +69,8 @@ class Canvas : public Component {
     /// Enabled canvases on active objects, in the order they were enabled. Transient.
     static const std::vector<Canvas*>& allCanvases();
 
+    /// Gives the object a RectTransform when it has a plain Transform.
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 

@@ -28,6 +28,10 @@ RectTransform* Graphic::rectTransform() const {
     return dynamic_cast<RectTransform*>(transform());
 }
 
+void Graphic::Awake() {
+    if (rectTransform() == nullptr) gameObject()->AddComponent<RectTransform>();
+}
+
 Canvas* Graphic::canvas() const {
     for (Transform* t = transform(); t != nullptr; t = t->parent()) {
         if (auto* c = t->gameObject()->GetComponent<Canvas>()) return c;

@@ -76,6 +76,9 @@ class Graphic : public Component {
     /// Extra hit test in local units after the rectangle test (circles, fills).
     virtual bool HitLocal(Vector2 /*local*/) const { return true; }
 
+    /// Gives the object a RectTransform when it has a plain Transform.
+    void Awake() override;
+
     /// Advances a running fade; called once per frame by the UISystem.
     void TickFade(float deltaTime, float unscaledDeltaTime);
 

@@ -16,6 +16,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
+#include "engine/ui/ui_tweens.h"
 
 namespace tug {
 

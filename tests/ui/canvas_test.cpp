@@ -138,5 +138,15 @@ TEST_F(UIWorldTest, ADisabledCanvasHidesEverythingBelowIt) {
     EXPECT_TRUE(items.empty());
 }
 
+TEST_F(UIWorldTest, ACanvasOrGraphicOnAPlainObjectGetsARectangle) {
+    GameObject* plain = GameObject::Create("Plain");
+    plain->AddComponent<Canvas>();
+    ASSERT_NE(dynamic_cast<RectTransform*>(plain->transform()), nullptr);
+    GameObject* child = GameObject::Create("Child", plain->transform());
+    child->AddComponent<UI::Image>();
+    EXPECT_NE(dynamic_cast<RectTransform*>(child->transform()), nullptr);
+    EXPECT_EQ(child->transform()->parent(), plain->transform());
+}
+
 }  // namespace
 }  // namespace tug

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "engine/tween/tween_system.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace tug {
@@ -105,6 +106,23 @@ TEST_F(SliderTest, ANotInteractableSliderIgnoresThePointer) {
     Move(Along(0.8f));
     Release();
     EXPECT_FLOAT_EQ(slider->value(), 10.0f);
+}
+
+TEST_F(SliderTest, ATweenDrivesTheValueAndDiesWithTheSlider) {
+    TweenSystem& tweens = world.AddSystem<TweenSystem>();
+    DOValue(slider, 100.0f, 1.0f);
+    world.Step(0.5);
+    EXPECT_GT(slider->value(), 0.0f);
+    EXPECT_LT(slider->value(), 100.0f);
+    world.Step(0.6);
+    EXPECT_FLOAT_EQ(slider->value(), 100.0f);
+    EXPECT_FLOAT_EQ(changes.back(), 100.0f);
+
+    DOValue(slider, 0.0f, 1.0f);
+    world.Step(0.2);
+    Destroy(slider->gameObject());
+    world.Step(1.0);  // the tween went with it
+    EXPECT_EQ(tweens.manager().Count(), 0);
 }
 
 }  // namespace
