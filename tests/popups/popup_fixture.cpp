@@ -1,0 +1,89 @@
+#include "tests/popups/popup_fixture.h"
+
+#include "engine/anim/animation_clip.h"
+
+namespace tug::PopupSystem {
+
+TUG_COMPONENT(PopupA, BasePopup)
+TUG_COMPONENT(PopupB, BasePopup)
+TUG_COMPONENT(PopupC, BasePopup)
+TUG_COMPONENT(PopupPlain, BasePopup)
+
+namespace {
+
+std::string TestTemplate(const std::string& type, bool withAnimator) {
+    const std::string animator =
+        withAnimator ? R"({"type": "Animator", "updateMode": "UnscaledTime"}, )" : "";
+    return R"({"name": ")" + type + R"(",
+               "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+               "components": [)" +
+           animator + R"({"type": ")" + type + R"("}],
+               "children": [{"name": "Content", "rect": {"sizeDelta": [600, 400]},
+                             "components": [{"type": "Image"}]}]})";
+}
+
+}  // namespace
+
+void GiveClips(BasePopup& popup, const std::string& name, ClipLengths lengths) {
+    if (!popup.animator) return;
+    auto make = [&](const char* suffix, float length) {
+        auto clip = std::make_shared<AnimationClip>();
+        clip->name = name + suffix;
+        clip->length = length;
+        popup.animator->runtimeAnimatorController.animationClips.push_back(clip);
+        return clip;
+    };
+    if (lengths.show >= 0.0f) popup.showAnimationClip = make("Show", lengths.show);
+    if (lengths.hide >= 0.0f) popup.hideAnimationClip = make("Hide", lengths.hide);
+}
+
+PopupFixture::PopupFixture() {
+    world.AddSystem<TweenSystem>();
+    auto recorder = std::make_unique<NullAudioDevice>();
+    device = recorder.get();
+    world.AddSystem<AudioSystem>(std::move(recorder));
+    RegisterPopupFrameworkTypes();
+    SettingData::Data = SettingDictionary::Defaults();
+
+    // A sound manager with a click that the device records by name.
+    auto sfx = mixer->AddGroup("Sfx");
+    auto music = mixer->AddGroup("Music");
+    mixer->ExposeParameter("sfx", sfx);
+    mixer->ExposeParameter("music", music);
+    GameObject* holder = GameObject::Create("SoundManager");
+    GameObject* player = GameObject::Create("Music", holder->transform());
+    auto* musicSource = player->AddComponent<AudioSource>();
+    musicSource->playOnAwake = false;
+    sound = holder->AddComponent<SoundManager>();
+    sound->music = musicSource;
+    sound->mixer = mixer;
+    sound->musicGroup = music;
+    sound->sfxGroup = sfx;
+    sound->voiceGroup = sfx;
+    sound->clickSound = Synth::MakeClip(
+        "click", Synth::Tone(Synth::Waveform::Sine, 880.0f, 0.05f, 8000, 0.5f), 8000);
+
+    PopupA::lengths = {0.3f, 0.5f};
+    PopupB::lengths = {0.25f, 0.2f};
+    PopupC::lengths = {0.1f, 0.1f};
+    PopupPlain::lengths = {};
+
+    manager = PopupManager::Get();
+    for (const char* type : {"PopupA", "PopupB", "PopupC"}) {
+        manager->prefabs.push_back(Template::Parse(TestTemplate(type, true), type));
+    }
+    manager->prefabs.push_back(Template::Parse(TestTemplate("PopupPlain", false), "PopupPlain"));
+}
+
+PopupFixture::~PopupFixture() {
+    Template::ClearCache();
+    AnimationClip::ClearCache();
+    SettingData::ResetState();
+}
+
+void PopupFixture::ShowAndSettle(BasePopup* popup, bool closeWithOverlay) {
+    popup->Show(closeWithOverlay, false, nullptr);
+    world.Step(1.0);
+}
+
+}  // namespace tug::PopupSystem
