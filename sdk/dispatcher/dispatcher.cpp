@@ -56,13 +56,16 @@ void MainThreadDispatcher::Pump() {
         }
     }
 
+    // Work due within a microsecond counts as due: fixed steps of 0.1 s add up to a hair under
+    // the time a delay of 0.5 s was set for.
     const double now = Now();
+    const double dueLimit = now + 1e-6;
     std::vector<Work> ready;
     {
         std::lock_guard lock(mutex_);
         for (auto& [seq, work] : incoming_) queue_.emplace(Key{now, seq}, std::move(work));
         incoming_.clear();
-        for (auto it = queue_.begin(); it != queue_.end() && it->first.due <= now;) {
+        for (auto it = queue_.begin(); it != queue_.end() && it->first.due <= dueLimit;) {
             if (it->first.seq >= limit) {
                 ++it;
                 continue;
@@ -150,7 +153,7 @@ void ScopedTestDispatcher::Frames(int count) {
 
 void ScopedTestDispatcher::Advance(double seconds) {
     // A small tolerance keeps 0.1 s at 60 frames a second from needing an extra frame.
-    const double end = clock_.Now() + seconds - 1e-9;
+    const double end = clock_.Now() + seconds - 1e-6;
     do {
         Frame();
     } while (clock_.Now() < end);
