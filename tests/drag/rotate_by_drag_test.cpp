@@ -1,5 +1,6 @@
 // RotateByDrag driven by real UI drag events on a canvas image: the turn per drag event, the axis
-// it turns about, and the run-down of the spin after the release in both directions.
+// it turns about, and the run-down of the spin after the release in both directions. Also the
+// drag components as content names them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,11 +8,18 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/core/template.h"
 #include "engine/core/transform.h"
 #include "engine/input/input_system.h"
+#include "engine/physics/physics2d.h"
 #include "engine/platform/screen.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/register_render_types.h"
 #include "engine/testing/world_test.h"
 #include "engine/ui/ui.h"
+#include "mechanics/drag/drag_types.h"
+#include "mechanics/drag/draggable_object_no_reback.h"
+#include "mechanics/drag/line_drawer.h"
 #include "mechanics/drag/rotate_by_drag.h"
 
 namespace tug {
@@ -126,6 +134,41 @@ INSTANTIATE_TEST_SUITE_P(RotateByDrag, TurnAxis,
                                            AxisCase{"Y", Axis::Y, {0, 1, 0}, {0, 340, 0}},
                                            AxisCase{"Z", Axis::Z, {0, 0, -1}, {0, 0, 20}}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+TEST(DragContent, ContentNamesTheDragComponentsAndTheirFields) {
+    TestWorld world;
+    RegisterPhysicsTypes();
+    RegisterRenderTypes();
+    RegisterUITypes();
+    RegisterMechanicsDragTypes();
+    auto level = Template::Parse(R"({
+      "name": "Field",
+      "components": [{"type": "LineRenderer"}, {"type": "LineDrawer"}],
+      "children": [
+        {"name": "Wheel", "components": [
+            {"type": "RotateByDrag", "axis": "Y", "rotationSpeed": 0.25, "rotationDamping": 90}]},
+        {"name": "Plank", "components": [
+            {"type": "Rigidbody2D"}, {"type": "BoxCollider2D"}, {"type": "TargetJoint2D"},
+            {"type": "DraggableObjectNoReback", "maxForce": 150, "dampingRatio": 0.5,
+             "frequency": 2, "isAnchoring": true}]}
+      ]
+    })",
+                                 "field");
+    GameObject* root = Instantiate(*level);
+    auto* spin = root->transform()->Find("Wheel")->GetComponent<RotateByDrag>();
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->axis, Axis::Y);
+    EXPECT_FLOAT_EQ(spin->rotationSpeed, 0.25f);
+    EXPECT_FLOAT_EQ(spin->rotationDamping, 90.0f);
+    auto* drag = root->transform()->Find("Plank")->GetComponent<DraggableObjectNoReback>();
+    ASSERT_NE(drag, nullptr);
+    EXPECT_FLOAT_EQ(drag->maxForce, 150.0f);
+    EXPECT_FLOAT_EQ(drag->dampingRatio, 0.5f);
+    EXPECT_FLOAT_EQ(drag->frequency, 2.0f);
+    EXPECT_TRUE(drag->isAnchoring);
+    EXPECT_NE(drag->TargetJoint.get(), nullptr);
+    EXPECT_EQ(LineDrawer::Get()->lineRenderer.get(), root->GetComponent<LineRenderer>());
+}
 
 }  // namespace
 }  // namespace tug

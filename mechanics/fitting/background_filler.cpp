@@ -1,0 +1,32 @@
+#include "mechanics/fitting/background_filler.h"
+
+#include "engine/core/game_object.h"
+#include "engine/log/log.h"
+#include "engine/platform/screen.h"
+#include "mechanics/fitting/visible_area.h"
+
+namespace tug {
+
+TUG_COMPONENT(BackgroundFiller, Component)
+
+void BackgroundFiller::Reflect(TypeBuilder<BackgroundFiller>& t) {
+    t.field("screenSize", &BackgroundFiller::screenSize);
+}
+
+void BackgroundFiller::Awake() {
+    spriteRenderer = GetComponent<SpriteRenderer>();
+    const float aspect = static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
+    if (aspect < kDesignAspect) BalanceRatio = aspect / kDesignAspect;
+
+    if (!fitting_detail::VisibleHalfExtents(screenSize)) {
+        Log::Warning("BackgroundFiller on '" + name() + "' found no main camera; not stretched");
+        return;
+    }
+    if (SpriteRenderer* sprite = spriteRenderer.get()) {
+        sprite->size = {2.0f * screenSize.x, 2.0f * screenSize.y};
+    } else {
+        Log::Warning("BackgroundFiller on '" + name() + "' has no SpriteRenderer to stretch");
+    }
+}
+
+}  // namespace tug
