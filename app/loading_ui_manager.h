@@ -28,6 +28,8 @@ class LoadingUIManager : public Component {
     float loadDuration() const { return loadTime; }
     /// The random pause r of the current bar animation (seconds).
     float pause() const { return pause_; }
+    /// The bar's tween sequence (for tests and diagnostics).
+    const Sequence& bar() const { return bar_; }
 
     static void Reflect(TypeBuilder<LoadingUIManager>& t);
 

@@ -91,15 +91,22 @@ TEST_F(LoadingScreenTest, OneSecondBarReachesRThenFullOnTime) {
     world.StepFrames(1);
     const float r = loading->pause();
     EXPECT_FLOAT_EQ(slider->maxValue(), 1.0f);
-    world.Step(0.6);
+    // Frames are 1/60 s; step until the bar's own clock reaches each mark.
+    auto stepTo = [&](float seconds) {
+        while (loading->bar().IsActive() && loading->bar().Elapsed() < seconds - 1e-5f)
+            world.StepFrames(1);
+    };
+    stepTo(0.3f);
+    EXPECT_GT(slider->value(), 0.0f);
+    EXPECT_LT(slider->value(), r);
+    stepTo(0.6f);
     EXPECT_NEAR(slider->value(), r, 1e-4f);
-    const int pauseFrames = static_cast<int>(r * 60.0f);
-    world.StepFrames(pauseFrames);
-    EXPECT_NEAR(slider->value(), r, 1e-4f);  // still in the pause
-    world.Step(0.4 + r - pauseFrames / 60.0);
+    stepTo(0.6f + r - 1.0f / 60.0f);
+    EXPECT_NEAR(slider->value(), r, 1e-4f);  // the pause
+    stepTo(0.6f + r + 0.4f);
     EXPECT_NEAR(slider->value(), 1.0f, 1e-4f);
     EXPECT_FALSE(loading->animated());
-    world.Step(0.4 + 1.0 / 60.0);
+    stepTo(0.6f + r + 0.8f);
     EXPECT_TRUE(loading->animated());
 }
 
