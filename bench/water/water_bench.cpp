@@ -1,0 +1,293 @@
+// The heaviest water level: N drops poured as one block into a glass, stepped for 10 s of fixed
+// steps through the engine (WaterEmitter drops as GameObjects with Rigidbody2D and
+// CircleCollider2D) and, in the same run, as the same drops on a raw b2World.
+//
+//   RawWater/N     500 steps of 0.02 s on a plain b2World
+//   EngineWater/N  500 frames of one 0.02 s fixed step each (physics sync, messages, the
+//                  emitter's per-frame work), no rendering
+//   FrameWater/N   10 s of 60 Hz frames with the render system on the null backend (a phone's
+//                  1080 x 1920, camera size 5.5): every frame timed, p95 and mean reported
+//
+// The summary at the end prints EngineWater / RawWater per N (fastest repetition; goal <= 1.10)
+// and each FrameWater p95 against the 16.7 ms frame (goal: within 35 % of it).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/math/random.h"
+#include "engine/physics/collider2d.h"
+#include "engine/physics/physics2d_system.h"
+#include "engine/physics/physics_scene.h"
+#include "engine/physics/rigidbody2d.h"
+#include "engine/platform/screen.h"
+#include "engine/render/camera.h"
+#include "engine/render/null_render_device.h"
+#include "engine/render/render_system.h"
+#include "engine/water/water_emitter.h"
+
+namespace tug::bench {
+namespace {
+
+constexpr float kStep = 0.02f;
+constexpr int kSteps = 500;  // 10 s
+constexpr int kFrames = 600;  // 10 s at 60 Hz
+
+struct Box {
+    float x, y, halfWidth, halfHeight;
+};
+/// The glass: 3 m inside, walls 3.6 m high, the floor's top at y = 0.
+constexpr Box kGlass[] = {
+    {0.0f, -0.1f, 1.7f, 0.1f},
+    {-1.6f, 1.8f, 0.1f, 1.8f},
+    {1.6f, 1.8f, 0.1f, 1.8f},
+};
+
+/// Sets the emitter up as the level would: a block of N drops poured over the glass.
+void ConfigureEmitter(WaterEmitter& emitter, int drops) {
+    emitter.dropCount = drops;
+    emitter.emissionRate = 0.0f;  // all at once: the heaviest moment of the level
+    emitter.nozzleWidth = 2.9f;
+    emitter.initialVelocity = {0.0f, -0.5f};
+}
+
+void BuildGlass(World& world) {
+    (void)world;
+    for (const Box& b : kGlass) {
+        GameObject* wall = GameObject::Create("Glass");
+        wall->transform()->setPosition({b.x, b.y, 0.0f});
+        wall->AddComponent<BoxCollider2D>()->setSize({2.0f * b.halfWidth, 2.0f * b.halfHeight});
+    }
+}
+
+WaterEmitter* Pour(int drops) {
+    GameObject* spout = GameObject::Create("Spout");
+    spout->transform()->setPosition({0.0f, 0.3f, 0.0f});
+    auto* emitter = spout->AddComponent<WaterEmitter>();
+    ConfigureEmitter(*emitter, drops);
+    emitter->Emit();
+    return emitter;
+}
+
+struct DropStart {
+    Vector2 position;
+    Vector2 velocity;
+};
+
+/// Where the emitter puts N drops, so the raw side starts from the very same state.
+const std::vector<DropStart>& StartOf(int drops) {
+    static std::map<int, std::vector<DropStart>> cache;
+    auto it = cache.find(drops);
+    if (it != cache.end()) return it->second;
+    World world(std::make_unique<FixedStepClock>(kStep));
+    world.AddSystem<Physics2DSystem>();
+    WaterEmitter* emitter = Pour(drops);
+    std::vector<DropStart>& out = cache[drops];
+    for (int i = 0; i < emitter->poolSize(); ++i) {
+        GameObject* drop = emitter->pool()->DropObject(i);
+        if (!drop->GetComponent<WaterDrop>()->isLive()) continue;
+        auto* body = drop->GetComponent<Rigidbody2D>();
+        out.push_back({body->position(), body->velocity()});
+    }
+    return out;
+}
+
+/// Mean height of the drops and how many are awake: both sides must do the same work.
+void ReportEnd(benchmark::State& state, b2World& world) {
+    double height = 0.0;
+    int dynamic = 0;
+    int awake = 0;
+    for (b2Body* b = world.GetBodyList(); b != nullptr; b = b->GetNext()) {
+        if (b->GetType() != b2_dynamicBody || !b->IsEnabled()) continue;
+        height += b->GetPosition().y;
+        ++dynamic;
+        awake += b->IsAwake() ? 1 : 0;
+    }
+    state.counters["drops"] = dynamic;
+    state.counters["meanY"] = dynamic > 0 ? height / dynamic : 0.0;
+    state.counters["awake"] = awake;
+}
+
+void RawWater(benchmark::State& state) {
+    const int drops = static_cast<int>(state.range(0));
+    const std::vector<DropStart>& start = StartOf(drops);
+    WaterEmitter defaults;  // the drop settings the engine side uses
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<b2World>(b2Vec2{0.0f, -9.81f});
+        for (const Box& b : kGlass) {
+            b2BodyDef def;
+            def.position = {b.x, b.y};
+            b2PolygonShape box;
+            box.SetAsBox(b.halfWidth, b.halfHeight);
+            b2FixtureDef fixture;
+            fixture.shape = &box;
+            fixture.friction = 0.4f;
+            world->CreateBody(&def)->CreateFixture(&fixture);
+        }
+        for (const DropStart& s : start) {
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            def.position = ToB2(s.position);
+            def.linearVelocity = ToB2(s.velocity);
+            def.linearDamping = defaults.linearDrag;
+            def.angularDamping = 0.0f;
+            def.gravityScale = defaults.gravityScale;
+            def.fixedRotation = true;
+            b2CircleShape circle;
+            circle.m_radius = defaults.dropRadius;
+            b2FixtureDef fixture;
+            fixture.shape = &circle;
+            fixture.density = defaults.density;
+            fixture.friction = defaults.friction;
+            fixture.restitution = defaults.bounciness;
+            world->CreateBody(&def)->CreateFixture(&fixture);
+        }
+        state.ResumeTiming();
+        for (int i = 0; i < kSteps; ++i) {
+            world->Step(kStep, PhysicsScene2D::kVelocityIterations,
+                        PhysicsScene2D::kPositionIterations);
+        }
+        benchmark::DoNotOptimize(world->GetContactCount());
+        state.PauseTiming();
+        ReportEnd(state, *world);
+        world.reset();
+        state.ResumeTiming();
+    }
+}
+
+void EngineWater(benchmark::State& state) {
+    const int drops = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Random::InitState(1);
+        auto world = std::make_unique<World>(std::make_unique<FixedStepClock>(kStep));
+        world->AddSystem<Physics2DSystem>();
+        BuildGlass(*world);
+        Pour(drops);
+        state.ResumeTiming();
+        world->RunFrames(kSteps);  // one fixed step per frame
+        state.PauseTiming();
+        ReportEnd(state, world->GetSystem<Physics2DSystem>()->scene().world());
+        world.reset();
+        state.ResumeTiming();
+    }
+}
+
+void FrameWater(benchmark::State& state) {
+    const int drops = static_cast<int>(state.range(0));
+    std::vector<double> frames;
+    frames.reserve(kFrames);
+    double worstP95 = 0.0;
+    double meanSum = 0.0;
+    int runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Random::InitState(1);
+        Screen::SetSize(1080, 1920);
+        NullRenderDevice device(1080, 1920);
+        auto world = std::make_unique<World>(std::make_unique<FixedStepClock>(1.0 / 60.0));
+        world->AddSystem<Physics2DSystem>();
+        world->AddSystem<RenderSystem>(device);
+        GameObject* eye = GameObject::Create("Main Camera");
+        eye->setTag("MainCamera");
+        eye->transform()->setPosition({0.0f, 1.5f, -10.0f});
+        eye->AddComponent<Camera>()->orthographicSize = 5.5f;
+        BuildGlass(*world);
+        Pour(drops);
+        frames.clear();
+        state.ResumeTiming();
+        for (int i = 0; i < kFrames; ++i) {
+            const auto begin = std::chrono::steady_clock::now();
+            world->Frame();
+            const auto end = std::chrono::steady_clock::now();
+            frames.push_back(std::chrono::duration<double, std::milli>(end - begin).count());
+        }
+        state.PauseTiming();
+        double sum = 0.0;
+        for (double f : frames) sum += f;
+        std::sort(frames.begin(), frames.end());
+        worstP95 = std::max(worstP95, frames[frames.size() * 95 / 100]);
+        meanSum += sum / static_cast<double>(frames.size());
+        ++runs;
+        state.counters["triangles"] = device.lastFrameStats().triangles;
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["p95_ms"] = worstP95;
+    state.counters["mean_ms"] = runs > 0 ? meanSum / runs : 0.0;
+}
+
+#define TUG_WATER_BENCH(Fn)                                                               \
+    BENCHMARK(Fn)->Arg(400)->Arg(500)->Arg(600)->Arg(700)->Arg(800)->Unit(                \
+        benchmark::kMillisecond)                                                          \
+        ->Iterations(2)                                                                   \
+        ->Repetitions(3)
+TUG_WATER_BENCH(RawWater);
+TUG_WATER_BENCH(EngineWater);
+TUG_WATER_BENCH(FrameWater);
+
+/// Prints as usual, then the ratio and frame summaries.
+class WaterReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration) continue;
+            const std::string name = run.benchmark_name();
+            const auto slash = name.find('/');
+            if (slash == std::string::npos) continue;
+            const std::string kind = name.substr(0, slash);
+            const int drops = std::stoi(name.substr(slash + 1));
+            // The fastest repetition: the least disturbed by whatever else the machine runs.
+            double& best = times_[drops][kind];
+            const double time = run.GetAdjustedCPUTime();
+            if (best == 0.0 || time < best) best = time;
+            if (kind == "FrameWater") {
+                auto p95 = run.counters.find("p95_ms");
+                if (p95 != run.counters.end()) {
+                    double& bestP95 = p95_[drops];
+                    if (bestP95 == 0.0 || p95->second.value < bestP95) bestP95 = p95->second;
+                }
+            }
+        }
+    }
+    void PrintSummary() const {
+        std::printf("\ndrops  engine/raw (goal <= 1.10)  frame p95 ms (goal: within 35 %% of "
+                    "16.7 ms)\n");
+        for (const auto& [drops, kinds] : times_) {
+            auto raw = kinds.find("RawWater");
+            auto engine = kinds.find("EngineWater");
+            const double ratio = (raw != kinds.end() && engine != kinds.end() && raw->second > 0)
+                                     ? engine->second / raw->second
+                                     : 0.0;
+            auto p95 = p95_.find(drops);
+            std::printf("%5d  %.3f                      %.2f\n", drops, ratio,
+                        p95 != p95_.end() ? p95->second : 0.0);
+        }
+    }
+
+  private:
+    std::map<int, std::map<std::string, double>> times_;
+    std::map<int, double> p95_;
+};
+
+}  // namespace
+}  // namespace tug::bench
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    tug::bench::WaterReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary();
+    benchmark::Shutdown();
+    return 0;
+}
