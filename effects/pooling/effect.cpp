@@ -1,0 +1,59 @@
+#include "effects/pooling/effect.h"
+
+#include "effects/pooling/pool_manager.h"
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/os/os.h"
+#include "game/setting_data.h"
+
+namespace tug {
+
+// ---- Effect ----
+
+TUG_COMPONENT(Effect, Component)
+
+void Effect::Reflect(TypeBuilder<Effect>& t) {
+    t.method("Despawn", &Effect::Despawn).method("Play", &Effect::Play);
+}
+
+void Effect::Play(float despawnTime) {
+    CancelInvoke("Despawn");
+    Invoke("Despawn", despawnTime);
+}
+
+void Effect::Despawn() {
+    PoolManager::Get()->DespawnObject(transform());
+}
+
+void Effect::OnPoolDespawned() {
+    CancelInvoke("Despawn");
+}
+
+// ---- EffectManager ----
+
+TUG_COMPONENT(EffectManager, Component)
+
+void EffectManager::Reflect(TypeBuilder<EffectManager>& t) {
+    t.field("VibrateEffect", &EffectManager::VibrateEffect)
+        .field("FireworkEffect", &EffectManager::FireworkEffect)
+        .method("SpawnFireworkEffect", [](EffectManager& m) { m.SpawnFireworkEffect(); });
+}
+
+Transform* EffectManager::SpawnEffect(const Prefab& prefab, Vector3 position, float time) {
+    Transform* instance =
+        PoolManager::Get()->SpawnObject(prefab, position, Quaternion::identity(), transform());
+    if (instance == nullptr) return nullptr;
+    if (auto* effect = instance->GetComponent<Effect>()) effect->Play(time);
+    return instance;
+}
+
+Transform* EffectManager::SpawnVibrateEffect(Vector2 position) {
+    if (SettingData::Get(SETTING::VIBRATE)) Os::vibration().Vibrate(kVibrationMs, -1, false);
+    return SpawnEffect(VibrateEffect, {position.x, position.y, 0.0f}, kVibrateEffectTime);
+}
+
+Transform* EffectManager::SpawnFireworkEffect() {
+    return SpawnEffect(FireworkEffect, kFireworkPosition, kFireworkEffectTime);
+}
+
+}  // namespace tug
