@@ -7,6 +7,7 @@
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
 #include "engine/render/sorting_layer.h"
+#include "engine/ui/ui_kinds.h"
 #include "engine/ui/ui_system.h"
 
 namespace tug {
@@ -97,7 +98,7 @@ const std::vector<Canvas*>& Canvas::allCanvases() {
 
 bool Canvas::isRootCanvas() const {
     for (Transform* t = transform()->parent(); t != nullptr; t = t->parent()) {
-        if (t->gameObject()->GetComponent<Canvas>() != nullptr) return false;
+        if (ui_detail::Find<Canvas>(t->gameObject(), ui_detail::kCanvas) != nullptr) return false;
     }
     return true;
 }
@@ -105,7 +106,7 @@ bool Canvas::isRootCanvas() const {
 Canvas* Canvas::rootCanvas() const {
     const Canvas* root = this;
     for (Transform* t = transform()->parent(); t != nullptr; t = t->parent()) {
-        if (auto* c = t->gameObject()->GetComponent<Canvas>()) root = c;
+        if (auto* c = ui_detail::Find<Canvas>(t->gameObject(), ui_detail::kCanvas)) root = c;
     }
     return const_cast<Canvas*>(root);
 }
@@ -130,7 +131,7 @@ Camera* Canvas::eventCamera() const {
 }
 
 RectTransform* Canvas::rectTransform() const {
-    return dynamic_cast<RectTransform*>(transform());
+    return ui_detail::AsRect(transform());
 }
 
 void Canvas::ForceUpdateCanvases() {
@@ -171,7 +172,7 @@ GroupState CanvasGroupsOf(const GameObject* object) {
          t = t->parent()) {
         bool stop = false;
         for (const auto& c : t->gameObject()->components()) {
-            auto* group = dynamic_cast<const CanvasGroup*>(c.get());
+            auto* group = ui_detail::As<CanvasGroup>(c.get(), ui_detail::kCanvasGroup);
             if (group == nullptr || !group->enabled()) continue;
             state.alpha *= Mathf::Clamp01(group->alpha);
             state.interactable = state.interactable && group->interactable;

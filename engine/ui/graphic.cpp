@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/ui_kinds.h"
 #include "engine/ui/ui_system.h"
 
 namespace tug {
@@ -25,7 +26,7 @@ Graphic::Graphic() = default;
 Graphic::~Graphic() = default;
 
 RectTransform* Graphic::rectTransform() const {
-    return dynamic_cast<RectTransform*>(transform());
+    return ui_detail::AsRect(transform());
 }
 
 void Graphic::Awake() {
@@ -34,7 +35,7 @@ void Graphic::Awake() {
 
 Canvas* Graphic::canvas() const {
     for (Transform* t = transform(); t != nullptr; t = t->parent()) {
-        if (auto* c = t->gameObject()->GetComponent<Canvas>()) return c;
+        if (auto* c = ui_detail::Find<Canvas>(t->gameObject(), ui_detail::kCanvas)) return c;
     }
     return nullptr;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/ui/ui_kinds.h"
 
 namespace tug {
 namespace {
@@ -52,7 +53,7 @@ float LayoutProperty(const RectTransform* rect, Getter getter, float defaultValu
     float value = defaultValue;
     int maxPriority = INT_MIN;
     for (const auto& c : rect->gameObject()->components()) {
-        auto* element = dynamic_cast<const ILayoutElement*>(c.get());
+        const ILayoutElement* element = ui_detail::AsLayoutElement(c.get());
         if (element == nullptr || !Usable(c.get())) continue;
         const int priority = element->layoutPriority();
         if (priority < maxPriority) continue;
@@ -72,7 +73,7 @@ void CalcInputs(Transform* node, int axis) {
     if (!node->gameObject()->activeInHierarchy()) return;
     for (Transform* child : node->children()) CalcInputs(child, axis);
     for (const auto& c : node->gameObject()->components()) {
-        auto* element = dynamic_cast<ILayoutElement*>(c.get());
+        ILayoutElement* element = ui_detail::AsLayoutElement(c.get());
         if (element != nullptr && Usable(c.get())) element->CalculateLayoutInput(axis);
     }
 }
@@ -82,7 +83,7 @@ void SetLayouts(Transform* node, int axis) {
     // Own size first (fitters), then the children's (groups).
     for (int pass = 0; pass < 2; ++pass) {
         for (const auto& c : node->gameObject()->components()) {
-            auto* controller = dynamic_cast<ILayoutController*>(c.get());
+            ILayoutController* controller = ui_detail::AsLayoutController(c.get());
             if (controller == nullptr || !Usable(c.get())) continue;
             if (controller->controlsSelf() == (pass == 0)) controller->SetLayout(axis);
         }
@@ -195,17 +196,18 @@ void LayoutTree(RectTransform* root) {
 // ---- LayoutGroup ----
 
 RectTransform* LayoutGroup::rectTransform() const {
-    return dynamic_cast<RectTransform*>(transform());
+    return ui_detail::AsRect(transform());
 }
 
 void LayoutGroup::CollectChildren() {
     children_.clear();
     for (Transform* child : transform()->children()) {
-        auto* rect = dynamic_cast<RectTransform*>(child);
+        auto* rect = ui_detail::AsRect(child);
         if (rect == nullptr || !child->gameObject()->activeInHierarchy()) continue;
         bool ignored = false;
         for (const auto& c : child->gameObject()->components()) {
-            auto* element = dynamic_cast<const LayoutElement*>(c.get());
+            auto* element =
+                ui_detail::As<LayoutElement>(c.get(), ui_detail::kLayoutElementComponent);
             if (element != nullptr && element->enabled() && element->ignoreLayout) ignored = true;
         }
         if (!ignored) children_.push_back(rect);
@@ -500,7 +502,7 @@ void GridLayoutGroup::SetLayout(int axis) {
 void ContentSizeFitter::SetLayout(int axis) {
     const FitMode fit = axis == 0 ? horizontalFit : verticalFit;
     if (fit == FitMode::Unconstrained) return;
-    auto* rect = dynamic_cast<RectTransform*>(transform());
+    auto* rect = ui_detail::AsRect(transform());
     if (rect == nullptr) return;
     const float size = fit == FitMode::MinSize ? LayoutUtility::GetMinSize(rect, axis)
                                                : LayoutUtility::GetPreferredSize(rect, axis);

@@ -7,6 +7,7 @@
 #include "engine/core/transform.h"
 #include "engine/time/time.h"
 #include "engine/ui/rect_transform_utility.h"
+#include "engine/ui/ui_kinds.h"
 #include "engine/ui/ui_system.h"
 
 namespace tug {
@@ -77,7 +78,7 @@ void ScrollRect::Reflect(TypeBuilder<ScrollRect>& t) {
 
 RectTransform* ScrollRect::viewRect() const {
     if (RectTransform* v = viewport.get()) return v;
-    return dynamic_cast<RectTransform*>(transform());
+    return ui_detail::AsRect(transform());
 }
 
 bool ScrollRect::Active() const {

@@ -64,8 +64,8 @@ class Selectable : public Component,
     bool isPointerDown() const { return pointerDown_; }
 
     /// Applies the current state's tint when it changed (CanvasGroup switches, interactable);
-    /// called every frame by the UISystem.
-    void RefreshState();
+    /// called every frame by the UISystem before layout.
+    virtual void RefreshState();
 
     void OnPointerDown(PointerEventData& eventData) override;
     void OnPointerUp(PointerEventData& eventData) override;

@@ -115,6 +115,11 @@ void Slider::OnEnable() {
     UpdateVisuals();
 }
 
+void Slider::RefreshState() {
+    UpdateVisuals();
+    Selectable::RefreshState();
+}
+
 void Slider::UpdateVisuals() {
     const float v = normalizedValue();
     const int a = axis();

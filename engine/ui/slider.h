@@ -46,6 +46,7 @@ class Slider : public Selectable, public IInitializePotentialDragHandler, public
 
     /// Puts the fill and the handle where the value is (also done every frame by the UISystem).
     void UpdateVisuals();
+    void RefreshState() override;
 
     void OnPointerDown(PointerEventData& eventData) override;
     void OnInitializePotentialDrag(PointerEventData& eventData) override;

@@ -25,6 +25,7 @@
 #include "engine/ui/mask.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/ui_kinds.h"
 
 namespace tug {
 
@@ -86,7 +87,7 @@ bool UISystem::LocalToScreen(const Transform& rect, Affine2& out) {
     const Canvas* root = nullptr;
     Affine2 belowRoot = Affine2::Identity();
     for (const Transform* t = &rect; t != nullptr; t = t->parent()) {
-        if (auto* c = t->gameObject()->GetComponent<Canvas>()) {
+        if (auto* c = ui_detail::Find<Canvas>(t->gameObject(), ui_detail::kCanvas)) {
             root = c;
             belowRoot = below;
         }
@@ -167,7 +168,6 @@ void UISystem::Layout() {
     PlaceCanvases();
     const std::vector<Selectable*> selectables = Selectable::allSelectables();
     for (Selectable* s : selectables) {
-        if (auto* slider = dynamic_cast<Slider*>(s)) slider->UpdateVisuals();
         s->RefreshState();
     }
     const std::vector<Canvas*> canvases = Canvas::allCanvases();
@@ -244,7 +244,7 @@ void UISystem::Collect(std::vector<CanvasEntry>& canvases, std::vector<Item>& it
             // Hidden when a Canvas above it is disabled.
             bool hidden = false;
             for (Transform* t = canvas->transform()->parent(); t != nullptr; t = t->parent()) {
-                if (auto* c = t->gameObject()->GetComponent<Canvas>();
+                if (auto* c = ui_detail::Find<Canvas>(t->gameObject(), ui_detail::kCanvas);
                     c != nullptr && !c->enabled())
                     hidden = true;
             }
@@ -287,11 +287,12 @@ void UISystem::Collect(std::vector<CanvasEntry>& canvases, std::vector<Item>& it
         Rect clip{};
         for (Transform* t = node->parent(); t != nullptr; t = t->parent()) {
             GameObject* go = t->gameObject();
-            const bool masks =
-                (go->GetComponent<RectMask2D>() != nullptr &&
-                 go->GetComponent<RectMask2D>()->enabled()) ||
-                (go->GetComponent<Mask>() != nullptr && go->GetComponent<Mask>()->enabled());
-            auto* rt = dynamic_cast<RectTransform*>(t);
+            bool masks = false;
+            for (const auto& c : go->components()) {
+                masks = masks || (ui_detail::Is(c.get(), ui_detail::kMask) && c->enabled()) ||
+                        (ui_detail::Is(c.get(), ui_detail::kRectMask2D) && c->enabled());
+            }
+            auto* rt = ui_detail::AsRect(t);
             if (!masks || rt == nullptr) continue;
             Affine2 maskToScreen;
             LocalToScreen(*rt, maskToScreen);
@@ -316,17 +317,20 @@ void UISystem::Visit(Transform* node, int index, Affine2 toScreen, float alpha, 
     const Mask* mask = nullptr;
     for (const auto& c : go->components()) {
         Component* component = c.get();
-        if (auto* canvas = dynamic_cast<Canvas*>(component)) {
+        const std::uint32_t kinds = ui_detail::KindsOf(*component);
+        if ((kinds & ui_detail::kCanvas) != 0) {
+            auto* canvas = static_cast<Canvas*>(component);
             if (!isCanvasRoot && (!canvas->enabled() || canvas->overrideSorting)) return;
-        } else if (auto* group = dynamic_cast<CanvasGroup*>(component)) {
+        } else if ((kinds & ui_detail::kCanvasGroup) != 0) {
+            auto* group = static_cast<CanvasGroup*>(component);
             if (group->enabled() && group->ignoreParentGroups) resetGroups = true;
-        } else if (auto* m = dynamic_cast<Mask*>(component)) {
-            if (m->enabled()) {
+        } else if ((kinds & ui_detail::kMask) != 0) {
+            if (component->enabled()) {
                 masks = true;
-                mask = m;
+                mask = static_cast<Mask*>(component);
             }
-        } else if (auto* r = dynamic_cast<RectMask2D*>(component)) {
-            masks = masks || r->enabled();
+        } else if ((kinds & ui_detail::kRectMask2D) != 0) {
+            masks = masks || component->enabled();
         }
     }
     if (resetGroups) {
@@ -334,16 +338,16 @@ void UISystem::Visit(Transform* node, int index, Affine2 toScreen, float alpha, 
         blocks = true;
     }
     for (const auto& c : go->components()) {
-        if (auto* group = dynamic_cast<CanvasGroup*>(c.get());
+        if (auto* group = ui_detail::As<CanvasGroup>(c.get(), ui_detail::kCanvasGroup);
             group != nullptr && group->enabled()) {
             alpha *= Mathf::Clamp01(group->alpha);
             blocks = blocks && group->blocksRaycasts;
         }
     }
 
-    auto* rect = dynamic_cast<RectTransform*>(node);
+    auto* rect = ui_detail::AsRect(node);
     for (const auto& c : go->components()) {
-        auto* graphic = dynamic_cast<Graphic*>(c.get());
+        auto* graphic = ui_detail::As<Graphic>(c.get(), ui_detail::kGraphic);
         if (graphic == nullptr || !graphic->enabled() || rect == nullptr) continue;
         Item item;
         item.graphic = graphic;
