@@ -228,8 +228,13 @@ void GameApp::PumpWindowEvents() {
                 break;
             case PlatformEventType::Key:
             case PlatformEventType::Wheel:
-                // The window itself toggles fullscreen on F11; everything else is game input.
-                if (e.key != "F11") InputSystem::Ensure(*world_).source().Feed(e, Screen::height());
+                // The window itself toggles fullscreen on F11; F3 shows the developer overlays;
+                // everything else is game input.
+                if (e.type == PlatformEventType::Key && e.keyDown && !e.repeat && e.key == "F3") {
+                    ToggleOverlays();
+                } else if (e.key != "F11") {
+                    InputSystem::Ensure(*world_).source().Feed(e, Screen::height());
+                }
                 break;
             default:
                 break;
@@ -287,9 +292,19 @@ bool GameApp::ClickButton(const std::string& path, std::string& error) {
     return tug::ClickButton(path, &error);
 }
 
+void GameApp::ToggleOverlays() {
+    if (GameObject* overlays = world_->FindByPath("Global/Overlays", true)) {
+        overlays->SetActive(!overlays->activeSelf());
+    }
+}
+
 void GameApp::Key(const std::string& name) {
     if (name == "F11" || name == "f11") {
         window_->ToggleFullscreen();
+        return;
+    }
+    if (name == "F3" || name == "f3") {
+        ToggleOverlays();
         return;
     }
     PointerSource& source = InputSystem::Ensure(*world_).source();

@@ -44,6 +44,7 @@ class GameApp final : public ScriptHost {
     void Loop();
     void PumpWindowEvents();
     void SetPaused(bool paused);
+    void ToggleOverlays();
 
     RunOptions options_;
     std::unique_ptr<TraceWriter> trace_;

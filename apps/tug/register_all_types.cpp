@@ -4,12 +4,14 @@
 #include "audio/sound_types.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/reflect.h"
 #include "engine/physics/physics2d.h"
 #include "engine/render/register_render_types.h"
 #include "engine/ui/ui.h"
 #include "game/game_types.h"
 #include "monetisation/monetisation_types.h"
 #include "popups/framework/popup_framework.h"
+#include "services/notifications/notification_config.h"
 
 namespace tug {
 
@@ -25,6 +27,13 @@ void RegisterAllTypes() {
     RegisterSoundTypes();
     RegisterMonetisationTypes();
     RegisterSandboxTypes();
+    // Services and effects that name their types here.
+    TUG_USE_TYPE(NotificationManager);
+    TUG_USE_TYPE(TimeFromToGoogle);
+    TUG_USE_TYPE(FPSDisplay);
+    TUG_USE_TYPE(RenderStatsScript);
+    TUG_USE_TYPE(ModelOutline);
+    NotificationConfig::UseContentFiles();
 }
 
 }  // namespace tug

@@ -1,5 +1,7 @@
 #include "services/network_time/time_from_to_google.h"
 
+#include <cstdlib>
+
 #include <cmath>
 #include <cstdio>
 
@@ -114,6 +116,9 @@ void TimeFromToGoogle::NetTime() {
     HttpRequestOptions options;
     options.timeoutSeconds = requestTimeoutSeconds;
     options.connectTimeoutSeconds = connectTimeoutSeconds;
+    // The address is a setting; TUG_TIME_SERVER_URL replaces it (tests point it at loopback).
+    const char* configured = std::getenv("TUG_TIME_SERVER_URL");
+    if (configured != nullptr && *configured != '\0') timeServerUrl = configured;
     requestId_ = Http().Get(timeServerUrl, options, [this](const HttpResponse& r) {
         requestId_ = 0;
         OnNetTimeResponse(r);

@@ -33,6 +33,9 @@ ProcessResult RunTug(const std::vector<std::string>& args, double timeoutSeconds
                                      0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
+    // The game under test never reaches outside this machine: its network-time check goes to a
+    // closed port on loopback.
+    setenv("TUG_TIME_SERVER_URL", "http://127.0.0.1:9/", 0);
     pid_t pid = 0;
     ProcessResult result;
     int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);

@@ -29,9 +29,12 @@ TEST(ScreensTest, HeadlessStartReachesTheHomeScreenAfterTheLoadingBar) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string trace = ReadText(dir.file("trace"));
     std::vector<std::string> logs;
-    for (const auto& j : TraceOf(trace, "log")) logs.push_back(j["text"]);
-    ASSERT_GE(logs.size(), 3u);
-    EXPECT_EQ(logs[1],
+    for (const auto& j : TraceOf(trace, "log")) {
+        const std::string text = j["text"];
+        if (text.find("has been loaded successfully!") != std::string::npos) logs.push_back(text);
+    }
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_EQ(logs[0],
               "Scene <size=12><color=#00FF20>[HOME]</color></size> has been loaded successfully!");
     EXPECT_EQ(
         logs[2],
