@@ -356,6 +356,24 @@ TEST_F(PopupFlowTest, GetBuildsOnePopupUnderTheRootAndAFreshOneOnceItIsDestroyed
     EXPECT_FALSE(fresh->IsShowed());
 }
 
+TEST_F(PopupFlowTest, GetKeepsAnActiveInstanceFoundInTheScenes) {
+    GameObject* placed = Instantiate(*manager->prefabs[1]);  // PopupA's template, top level
+    PopupA* found = placed->GetComponent<PopupA>();
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(PopupA::Get(), found);
+    EXPECT_EQ(Root()->childCount(), 1) << "nothing built under the popup root";
+}
+
+TEST_F(PopupFlowTest, APopupDestroyedBeforeTheOverlayFadedInNeverReportsItsShow) {
+    PopupPlain* plain = PopupPlain::Get();
+    int plainShown = 0;
+    plain->Show(false, false, [&] { ++plainShown; });
+    world.StepFrames(5);
+    PopupB::Get()->Show(false, false, nullptr);  // hides and destroys the plain popup at once
+    world.Step(1.0);
+    EXPECT_EQ(plainShown, 0);
+}
+
 TEST_F(PopupFlowTest, PopupsRunOnRealTimeWhileTheGameIsPaused) {
     Time::setTimeScale(0.0f);
     PopupA* a = PopupA::Get();
