@@ -37,7 +37,7 @@ TEST(ScreensTest, HeadlessStartReachesTheHomeScreenAfterTheLoadingBar) {
     EXPECT_EQ(logs[0],
               "Scene <size=12><color=#00FF20>[HOME]</color></size> has been loaded successfully!");
     EXPECT_EQ(
-        logs[2],
+        logs[1],
         "Scene <size=12><color=#00FF20>[GAMEPLAY]</color></size> has been loaded successfully!");
     auto screens = TraceOf(trace, "screen");
     ASSERT_EQ(screens.size(), 1u);
