@@ -19,6 +19,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/null_render_device.h"
 #include "engine/render/render_device.h"
+#include "engine/render/render_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout.h"
@@ -137,6 +138,8 @@ RenderDevice& UISystem::MeasureDevice() {
 // ---------------------------------------------------------------------------------------------
 
 void UISystem::PreUpdate(World& world) {
+    world_ = &world;
+    FindRenderSystem(world);
     InputSystem* input = InputSystem::Find(world);
     if (input == nullptr) {
         if (!warnedNoInput_) {
@@ -153,15 +156,47 @@ void UISystem::PreUpdate(World& world) {
 }
 
 void UISystem::Render(World& world) {
+    world_ = &world;
     ++frames_;
+    FindRenderSystem(world);
+    PrepareFrame(world);
+    if (!attached_ && device_ != nullptr && device_->inFrame()) Draw(*device_);
+    if (frames_ % 120 == 0) PruneTextures();
+}
+
+void UISystem::PrepareFrame(World& world) {
+    const std::int64_t frame = world.time().frameCount;
+    if (preparedFrame_ == frame) return;
+    preparedFrame_ = frame;
     PlaceCanvases();
     // Fades first, so a fade started below begins on the next frame.
     Collect(canvases_, items_);
     const TimeState& time = world.time();
     for (const Item& item : items_) item.graphic->TickFade(time.deltaTime, time.unscaledDeltaTime);
     Layout();
-    if (device_ != nullptr && device_->inFrame()) Draw(*device_);
-    if (frames_ % 120 == 0) PruneTextures();
+}
+
+void UISystem::FindRenderSystem(World& world) {
+    if (attached_) return;
+    if (RenderSystem* render = world.GetSystem<RenderSystem>()) AttachTo(*render);
+}
+
+void UISystem::AttachTo(RenderSystem& render) {
+    if (attached_) return;
+    attached_ = true;
+    if (device_ == nullptr) device_ = &render.device();
+    std::weak_ptr<char> alive = alive_;
+    render.AddPass(kRenderPassOrder, [this, alive](RenderDevice& device) {
+        if (alive.expired()) return;
+        if (&device != device_ && !warnedOtherDevice_) {
+            Log::Warning(
+                "UI: the render system draws into another device than the UI's; "
+                "give the UISystem the render system's device");
+            warnedOtherDevice_ = true;
+        }
+        if (world_ != nullptr) PrepareFrame(*world_);
+        Draw(device);
+    });
 }
 
 void UISystem::Layout() {

@@ -6,12 +6,14 @@
 //
 // PreUpdate: places the root canvases (size from the screen or the camera's viewport and the
 // CanvasScaler) and runs the event system on the latched pointer.
-// Render: places the canvases, refreshes Selectable tints and Slider visuals, lays every canvas
-// out (layout.h) and advances colour fades. Drawing happens in Draw(device) inside a device frame,
-// after the world's cameras: canvases in their sort order (canvas.h), and within a canvas parents
-// before children in sibling order, each graphic's colour multiplied by the alpha of the
-// CanvasGroups above it. A camera canvas is clipped to its camera's viewport, and masks clip
-// what is below them.
+// Once a frame before drawing: places the canvases, refreshes Selectable tints and Slider
+// visuals, lays every canvas out (layout.h) and advances colour fades.
+// Drawing: when the World has a RenderSystem, the UI draws as one of its passes, after the
+// cameras (the UISystem adopts the render system's device when it was given none); otherwise
+// in Draw(device) inside a device frame. Canvases draw in their sort order (canvas.h), within a
+// canvas parents before children in sibling order, each graphic's colour multiplied by the alpha
+// of the CanvasGroups above it. A camera canvas is clipped to its camera's viewport, and masks
+// clip what is below them.
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +31,7 @@ class Graphic;
 class RectTransform;
 class RenderDevice;
 class NullRenderDevice;
+class RenderSystem;
 class Transform;
 
 class UISystem final : public WorldSystem {
@@ -50,6 +53,13 @@ class UISystem final : public WorldSystem {
 
     void PreUpdate(World& world) override;
     void Render(World& world) override;
+
+    /// Draws as a pass of `render` from now on (done by itself for the World's RenderSystem).
+    void AttachTo(RenderSystem& render);
+    /// True once the UI draws through a RenderSystem's pass.
+    bool attached() const { return attached_; }
+    /// Order of the UI's render pass (passes run in increasing order).
+    static constexpr int kRenderPassOrder = 0;
 
     /// Places the canvases and lays them out now (Canvas::ForceUpdateCanvases).
     void Layout();
@@ -95,6 +105,9 @@ class UISystem final : public WorldSystem {
     static bool LocalToScreen(const Transform& rect, Affine2& out);
 
   private:
+    /// Places, tints, lays out and fades once per frame of `world`.
+    void PrepareFrame(World& world);
+    void FindRenderSystem(World& world);
     void PlaceCanvases();
     void CollectCanvas(Canvas* canvas, int index, const Affine2& toScreen, float alpha, bool blocks,
                        bool hasClip, Rect clip, std::vector<CanvasEntry>& canvases,
@@ -119,6 +132,13 @@ class UISystem final : public WorldSystem {
     std::unordered_map<const Image*, CachedTexture> textures_;
     PixelRect currentViewport_{};
     std::int64_t frames_ = 0;
+    std::int64_t preparedFrame_ = -1;
+    World* world_ = nullptr;
+    bool attached_ = false;
+    bool warnedOtherDevice_ = false;
+    /// Outlived by the render pass's copy, so a pass left behind by a destroyed UISystem draws
+    /// nothing.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
     bool warnedNoInput_ = false;
 };
 

@@ -6,6 +6,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/null_render_device.h"
+#include "engine/render/render_system.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace tug {
@@ -100,6 +101,18 @@ TEST_F(UIWorldTest, DrawsCanvasesBySortingOrderAndChildrenAfterParents) {
     device.EndFrame();
     const std::vector<const Graphic*> expected = {parent, child, sibling, frontImage};
     EXPECT_EQ(drawing.lastDrawOrder(), expected);
+}
+
+TEST_F(UIWorldTest, WithARenderSystemTheUIDrawsAsItsPassWhicheverCameFirst) {
+    NullRenderDevice device(1080, 1920);
+    world.AddSystem<RenderSystem>(device);  // added after the UISystem
+    Canvas* canvas = MakeCanvas();
+    UI::Image* image = MakeImage(canvas->transform(), "Image", {0, 0}, {100, 100});
+    world.StepFrames(1);
+    EXPECT_TRUE(ui->attached());
+    EXPECT_EQ(ui->device(), &device);
+    EXPECT_EQ(ui->lastDrawOrder(), (std::vector<const Graphic*>{image}));
+    EXPECT_EQ(device.lastFrameStats().triangles, 2);
 }
 
 TEST_F(UIWorldTest, CanvasGroupAlphaMultipliesDownTheTree) {

@@ -1,5 +1,6 @@
-// The UI in a real window under X: a small canvas with a button, a label, a faded panel, a
-// half-filled bar and a masked view, drawn through the SDL backend and checked at known pixels.
+// The UI in a real window under X: a small canvas with a button, a label, a faded panel over a
+// world sprite, a half-filled bar and a masked view, drawn by the render system (cameras, then
+// the UI's pass) through the SDL backend and checked at known pixels.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +10,10 @@
 
 #include "engine/input/input_system.h"
 #include "engine/platform/window.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_system.h"
 #include "engine/render/sdl_render_device.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/testing/test_world.h"
 #include "engine/ui/ui.h"
 #include "tests/render/xvfb_display.h"
@@ -52,9 +56,16 @@ class UIWindowTest : public ::testing::Test {
         ASSERT_NE(device, nullptr);
         ASSERT_EQ(device->width(), 540);
         ASSERT_EQ(device->height(), 960);
+        device->SetKeepLastFrame(true);
         world = std::make_unique<TestWorld>();
         input = &world->AddSystem<InputSystem>();
-        ui = &world->AddSystem<UISystem>(device.get());
+        world->AddSystem<RenderSystem>(*device);
+        ui = &world->AddSystem<UISystem>();  // takes the render system's device
+        // 10 world units over 960 px: world (x, y) is pixel (270 + 96x, 480 - 96y).
+        GameObject* eye = GameObject::Create("Main Camera");
+        eye->setTag("MainCamera");
+        eye->transform()->setPosition({0, 0, -10});
+        eye->AddComponent<Camera>()->backgroundColor = kBlue;
     }
 
     void TearDown() override {
@@ -63,13 +74,11 @@ class UIWindowTest : public ::testing::Test {
         window.reset();
     }
 
-    /// Draws the UI over a blue background and reads the frame back.
+    /// Runs a frame and reads back what it presented.
     Image Shot() {
+        world->StepFrames(1);
         Image image;
-        device->BeginFrame(kBlue);
-        ui->Draw(*device);
         EXPECT_TRUE(device->ReadPixels(image));
-        device->EndFrame();
         return image;
     }
 
@@ -126,7 +135,15 @@ TEST_F(UIWindowTest, ACanvasWithAButtonAndALabelDrawsAtKnownPixels) {
     label->alignment = TextAnchor::MiddleCenter;
     label->raycastTarget = false;
 
-    // A red panel faded to half by its group, 600 units above the middle.
+    // A green world sprite, 240 x 120 px around (270, 180), under ...
+    GameObject* field = GameObject::Create("Field");
+    field->transform()->setPosition({0.0f, 3.125f, 0.0f});
+    auto* sprite = field->AddComponent<SpriteRenderer>();
+    sprite->sprite = Sprite::Shape(SpriteShape::Rectangle);
+    sprite->drawMode = SpriteDrawMode::Sliced;
+    sprite->size = {2.5f, 1.25f};
+    sprite->color = {0, 1, 0, 1};
+    // ... a red panel faded to half by its group, 600 units above the middle (200 x 100 px).
     RectTransform* panel = Rect(root->transform(), "Panel", {0, 600}, {400, 200});
     Fill(panel, {1, 0, 0, 1});
     panel->gameObject()->AddComponent<CanvasGroup>()->alpha = 0.5f;
@@ -142,8 +159,8 @@ TEST_F(UIWindowTest, ACanvasWithAButtonAndALabelDrawsAtKnownPixels) {
     view->gameObject()->AddComponent<RectMask2D>();
     Fill(Rect(view, "Tall", {0, 0}, {200, 600}), {1, 1, 0, 1});
 
-    world->StepFrames(1);
     const Image shot = Shot();
+    EXPECT_TRUE(ui->attached());
     const Color32 blue{0, 0, 255, 255};
     const Color32 green{0, 200, 0, 255};
     struct Probe {
@@ -158,7 +175,8 @@ TEST_F(UIWindowTest, ACanvasWithAButtonAndALabelDrawsAtKnownPixels) {
         {"button, near its top edge", 270, 433, green},
         {"outside the button's round corner", 171, 431, blue},
         {"just right of the button", 373, 480, blue},
-        {"half-faded panel", 270, 180, {128, 0, 128, 255}},
+        {"half-faded panel over the sprite", 270, 180, {128, 128, 0, 255}},
+        {"sprite beside the panel", 160, 180, {0, 255, 0, 255}},
         {"filled half of the bar", 200, 780, {255, 255, 255, 255}},
         {"empty half of the bar", 340, 780, blue},
         {"masked child inside the view", 95, 480, {255, 255, 0, 255}},
@@ -179,7 +197,6 @@ TEST_F(UIWindowTest, ACanvasWithAButtonAndALabelDrawsAtKnownPixels) {
 
     // Pressed, the button shows its pressed tint; released over it, it clicks.
     input->source().Press(270, 480);
-    world->StepFrames(1);
     const Image pressed = Shot();
     const int tinted = static_cast<int>(std::lround(200 * button->colors.pressedColor.g));
     EXPECT_TRUE(Near(pressed.At(190, 480), {0, static_cast<std::uint8_t>(tinted), 0, 255}))
