@@ -9,10 +9,6 @@ namespace tug {
 
 TUG_COMPONENT(BackgroundFiller, Component)
 
-void BackgroundFiller::Reflect(TypeBuilder<BackgroundFiller>& t) {
-    t.field("screenSize", &BackgroundFiller::screenSize);
-}
-
 void BackgroundFiller::Awake() {
     spriteRenderer = GetComponent<SpriteRenderer>();
     const float aspect = static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());

@@ -14,8 +14,6 @@ namespace tug {
 
 class BackgroundFiller : public Component {
   public:
-    static void Reflect(TypeBuilder<BackgroundFiller>& t);
-
     /// Width over height of the screen the game is designed for (9:16).
     static constexpr float kDesignAspect = 0.5625f;
     /// Screen aspect / 9:16 once a filler was created on a narrower screen; empty until then.

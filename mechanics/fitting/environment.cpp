@@ -9,10 +9,6 @@ namespace tug {
 
 TUG_COMPONENT(Environment, Component)
 
-void Environment::Reflect(TypeBuilder<Environment>& t) {
-    t.field("screenSize", &Environment::screenSize);
-}
-
 void Environment::Awake() {
     if (!fitting_detail::VisibleHalfExtents(screenSize)) {
         Log::Warning("Environment on '" + name() + "' found no main camera; no walls are made");

@@ -10,8 +10,6 @@ namespace tug {
 
 class Environment : public Component {
   public:
-    static void Reflect(TypeBuilder<Environment>& t);
-
     /// Thickness of each wall, world units.
     static constexpr float kWallThickness = 0.2f;
 
