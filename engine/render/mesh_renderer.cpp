@@ -49,6 +49,41 @@ void MeshRenderer::Draw(RenderContext& context) {
     const bool hasUv = uv0.size() == mesh.vertices.size();
 
     GeometryBatch& batch = context.batch();
+    // Outline fill materials draw the mesh again underneath, pushed out along the smoothed
+    // normals kept in texture channel 3 (or the plain normals) by "_OutlineWidth" pixels, in
+    // "_OutlineColor". The model drawn on top masks its own pixels, so only the rim shows.
+    const auto& smooth = mesh.uv(3);
+    const bool hasSmooth = smooth.size() == mesh.vertices.size();
+    const bool hasNormals = mesh.normals.size() == mesh.vertices.size();
+    for (const auto& material : sharedMaterials) {
+        if (!material || material->shader != "Outline/Fill" || (!hasSmooth && !hasNormals))
+            continue;
+        const float width = material->GetFloat("_OutlineWidth");
+        const Color32 colour = material->GetColor("_OutlineColor").to32();
+        const int base = static_cast<int>(batch.vertices.size());
+        for (int i = 0; i < n; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            Vector3 normal =
+                hasSmooth ? Vector3{smooth[k].x, smooth[k].y, smooth[k].z} : mesh.normals[k];
+            Vector3 worldNormal = t->TransformDirection(normal);
+            Vector2 a = toPixels.Apply({0.0f, 0.0f});
+            Vector2 b = toPixels.Apply({worldNormal.x, worldNormal.y});
+            Vector2 dir = (b - a).normalized();
+            batch.vertices.push_back({pixels_[k] + dir * width, colour, Vector2{}});
+        }
+        for (int sub = 0; sub < mesh.subMeshCount(); ++sub) {
+            const std::vector<int>& tris = mesh.GetTriangles(sub);
+            for (std::size_t k = 0; k + 2 < tris.size(); k += 3) {
+                if (tris[k] < 0 || tris[k] >= n || tris[k + 1] < 0 || tris[k + 1] >= n ||
+                    tris[k + 2] < 0 || tris[k + 2] >= n) {
+                    continue;
+                }
+                batch.indices.push_back(base + tris[k]);
+                batch.indices.push_back(base + tris[k + 1]);
+                batch.indices.push_back(base + tris[k + 2]);
+            }
+        }
+    }
     for (int s = 0; s < mesh.subMeshCount(); ++s) {
         const std::vector<int>& tris = mesh.GetTriangles(s);
         if (tris.empty()) continue;

@@ -8,9 +8,12 @@
 
 #include "engine/core/game_object.h"
 #include "engine/log/log.h"
+#include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/null_render_device.h"
+#include "engine/render/render_system.h"
 #include "engine/testing/test_world.h"
 
 namespace tug {
@@ -209,6 +212,41 @@ TEST_F(ModelOutlineTest, EditorBakingKeepsTheListsInStep) {
     outline->OnValidate();
     EXPECT_TRUE(outline->bakeKeys.empty());
     EXPECT_TRUE(outline->bakeValues.empty());
+}
+
+}  // namespace
+}  // namespace tug
+
+namespace tug {
+namespace {
+
+// The fill material draws the mesh once more, pushed out along the normals, under the model.
+TEST(OutlineDrawingTest, FillMaterialAddsAnExpandedCopyUnderTheModel) {
+    TestWorld world;
+    NullRenderDevice device(200, 200);
+    world.AddSystem<RenderSystem>(device);
+    GameObject* cameraObject = GameObject::Create("Camera");
+    cameraObject->setTag("MainCamera");
+    cameraObject->transform()->setPosition({0, 0, -10});
+    cameraObject->AddComponent<Camera>()->orthographicSize = 2.0f;
+
+    auto mesh = std::make_shared<Mesh>();
+    mesh->vertices = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    mesh->normals = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    mesh->SetTriangles({0, 1, 2, 0, 2, 3}, 0);
+    GameObject* model = GameObject::Create("Model");
+    model->AddComponent<MeshFilter>()->sharedMesh = mesh;
+    auto* renderer = model->AddComponent<MeshRenderer>();
+    renderer->sharedMaterials.push_back(std::make_shared<Material>("Body"));
+    world.StepFrames(1);
+    const int plain = device.lastFrameStats().triangles;
+
+    auto fill = std::make_shared<Material>("OutlineFill", "Outline/Fill");
+    fill->SetFloat("_OutlineWidth", 4.0f);
+    fill->SetColor("_OutlineColor", Color{1, 0, 0, 1});
+    renderer->sharedMaterials.push_back(fill);
+    world.StepFrames(1);
+    EXPECT_EQ(device.lastFrameStats().triangles, plain + 2);
 }
 
 }  // namespace
