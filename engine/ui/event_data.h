@@ -28,7 +28,8 @@ enum class PointerButton : std::uint8_t { Left, Right, Middle };
 struct RaycastResult {
     Ref<GameObject> gameObject;
     Ref<Graphic> graphic;
-    Canvas* canvas = nullptr;
+    Canvas* canvas = nullptr;       ///< null for objects hit through a Physics2DRaycaster
+    Camera* eventCamera = nullptr;  ///< the camera it was seen through (null for overlays)
     Vector2 screenPosition{};
     int depth = 0;  ///< draw position within its canvas (higher is on top)
     bool valid() const { return gameObject.get() != nullptr; }

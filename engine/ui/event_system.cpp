@@ -6,8 +6,13 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/physics/collider2d.h"
+#include "engine/physics/physics2d.h"
+#include "engine/physics/physics2d_system.h"
+#include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/physics2d_raycaster.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_system.h"
 
@@ -69,9 +74,33 @@ void EventSystem::RaycastAll(Vector2 screenPosition, std::vector<RaycastResult>&
         hit.gameObject = graphic->gameObject();
         hit.graphic = graphic;
         hit.canvas = canvas.canvas;
+        hit.eventCamera = canvas.camera;
         hit.screenPosition = screenPosition;
         hit.depth = static_cast<int>(k);
         results.push_back(std::move(hit));
+    }
+    RaycastColliders(screenPosition, results);
+}
+
+void EventSystem::RaycastColliders(Vector2 screenPosition, std::vector<RaycastResult>& results) {
+    World* world = World::CurrentOrNull();
+    // Physics2D queries add a physics system when there is none: never from here.
+    if (world == nullptr || Physics2DSystem::Find(*world) == nullptr) return;
+    for (Camera* camera : Camera::allCameras()) {
+        auto* raycaster = camera->GetComponent<Physics2DRaycaster>();
+        if (raycaster == nullptr || !raycaster->isActiveAndEnabled()) continue;
+        if (!camera->pixelRect().Contains(screenPosition)) continue;
+        const Vector3 at = camera->ScreenToWorldPoint({screenPosition.x, screenPosition.y, 0.0f});
+        const int mask = raycaster->eventMask & camera->cullingMask;
+        for (Collider2D* collider : Physics2D::OverlapPointAll({at.x, at.y}, mask)) {
+            if (collider == nullptr || !collider->isActiveAndEnabled()) continue;
+            RaycastResult hit;
+            hit.gameObject = collider->gameObject();
+            hit.eventCamera = camera;
+            hit.screenPosition = screenPosition;
+            hit.depth = -1;
+            results.push_back(std::move(hit));
+        }
     }
 }
 
@@ -85,9 +114,7 @@ void EventSystem::Process(const PointerFrame& frame, float unscaledTime) {
     RaycastAll(frame.position, hits_);
     pointer_.pointerCurrentRaycast = hits_.empty() ? RaycastResult{} : hits_.front();
     GameObject* hit = pointer_.pointerCurrentRaycast.gameObject.get();
-    pointer_.enterEventCamera = hit != nullptr && pointer_.pointerCurrentRaycast.canvas != nullptr
-                                    ? pointer_.pointerCurrentRaycast.canvas->eventCamera()
-                                    : nullptr;
+    pointer_.enterEventCamera = pointer_.pointerCurrentRaycast.eventCamera;
 
     if (frame.pressed) {
         touch_ = frame.touch;

@@ -17,6 +17,8 @@
 //            receiver turned the threshold off), begin drag; when that receiver is not the
 //            pressed object the press is cancelled (up, no click); then drag on every move;
 //   scroll   to the first IScrollHandler up the chain.
+// Objects with 2D colliders are hit too, below every graphic, through a camera carrying a
+// Physics2DRaycaster (physics2d_raycaster.h).
 // CanvasGroup interactable off lets graphics be hit but Buttons and Sliders ignore the events.
 #include <string>
 #include <string_view>
@@ -61,6 +63,8 @@ class EventSystem {
     bool ClickButtonAtPath(std::string_view path, std::string* error = nullptr);
 
   private:
+    /// Objects with 2D colliders under the point, through cameras with a Physics2DRaycaster.
+    void RaycastColliders(Vector2 screenPosition, std::vector<RaycastResult>& results);
     void HandleExitAndEnter(GameObject* newEnter);
     void ProcessPress(GameObject* hit, const RaycastResult& raycast, float unscaledTime);
     void ProcessRelease(GameObject* hit);

@@ -27,6 +27,7 @@ void RegisterUITypes() {
     TUG_USE_TYPE(HorizontalLayoutGroup);
     TUG_USE_TYPE(GridLayoutGroup);
     TUG_USE_TYPE(ContentSizeFitter);
+    TUG_USE_TYPE(Physics2DRaycaster);
 }
 
 }  // namespace tug

@@ -10,6 +10,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/mask.h"
+#include "engine/ui/physics2d_raycaster.h"
 #include "engine/ui/rect_transform_utility.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/selectable.h"

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "engine/log/log.h"
+#include "engine/physics/collider2d.h"
+#include "engine/physics/physics2d_system.h"
+#include "engine/render/camera.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace tug {
@@ -272,6 +275,35 @@ TEST_F(EventTest, AButtonDestroyedByItsOwnClickEndsTheEventCleanly) {
     EXPECT_FALSE(object);
     Tap(At({0, 0}));  // nothing there any more
     EXPECT_FALSE(EventSystem::IsPointerOverGameObject());
+}
+
+TEST_F(EventTest, ACameraWithAPhysicsRaycasterSendsUIEventsToColliders) {
+    world.AddSystem<Physics2DSystem>();
+    GameObject* eye = GameObject::Create("Main Camera");
+    eye->setTag("MainCamera");
+    eye->transform()->setPosition({0, 0, -10});
+    eye->AddComponent<Camera>()->orthographicSize = 5.0f;  // 192 px per unit on 1920
+    eye->AddComponent<Physics2DRaycaster>();
+    GameObject* wheel = GameObject::Create("Wheel");
+    wheel->AddComponent<BoxCollider2D>();
+    EventRecorder* recorder = Recorder(wheel->transform());
+    world.StepFrames(1);
+
+    Press(At({0, 0}));
+    Move(At({15, 0}));
+    Move(At({40, 0}));
+    Release();
+    EXPECT_EQ(journal, (std::vector<std::string>{"Wheel enter", "Wheel down", "Wheel begin-drag",
+                                                 "Wheel drag", "Wheel drag", "Wheel up",
+                                                 "Wheel click", "Wheel end-drag"}));
+    EXPECT_EQ(recorder->deltas, (std::vector<Vector2>{{15, 0}, {25, 0}}));
+
+    // A widget over it takes the pointer first.
+    journal.clear();
+    MakeImage(canvas->transform(), "Cover", {0, 0}, {400, 400});
+    world.StepFrames(1);
+    Tap(At({0, 0}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"Wheel exit"}));
 }
 
 TEST_F(UIWorldTest, WithoutAnInputSystemTheUIWarnsOnce) {
