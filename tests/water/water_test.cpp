@@ -19,6 +19,7 @@
 #include "engine/render/render_system.h"
 #include "engine/testing/world_test.h"
 #include "engine/water/water_emitter.h"
+#include "tests/water/alloc_counter.h"
 
 namespace tug {
 namespace {
@@ -443,6 +444,20 @@ TEST_F(WaterDrawTest, LiveShownDropsAreDrawnInOneBatch) {
     emitter->ShowAll(false);
     world.StepFrames(1);
     EXPECT_EQ(device.lastFrameStats().drawCalls, 0);
+}
+
+TEST_F(WaterDrawTest, FramesOfMovingWaterAllocateNothing) {
+    Glass();
+    WaterEmitter* emitter = Spout({0, 2}, 150);
+    emitter->emissionRate = 0.0f;
+    emitter->nozzleWidth = 1.8f;
+    emitter->dropLifetime = 100.0f;  // ageing runs too
+    emitter->Emit();
+    world.Step(1.0);  // splashing: contacts begin and end every step
+    testing::AllocationCounter counter;
+    world.StepFrames(60);
+    EXPECT_EQ(counter.count(), 0);
+    EXPECT_EQ(device.lastFrameStats().drawCalls, 1);
 }
 
 }  // namespace
