@@ -2,6 +2,7 @@
 #include "apps/tug/game_app.h"
 #include "apps/tug/sandbox_probe.h"
 #include "audio/sound_types.h"
+#include "effects/pooling/register_pooling_types.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/reflect.h"
@@ -9,6 +10,8 @@
 #include "engine/render/register_render_types.h"
 #include "engine/ui/ui.h"
 #include "game/game_types.h"
+#include "mechanics/drag/drag_types.h"
+#include "mechanics/fitting/fitting_types.h"
 #include "monetisation/monetisation_types.h"
 #include "popups/framework/popup_framework.h"
 #include "services/notifications/notification_config.h"
@@ -27,6 +30,9 @@ void RegisterAllTypes() {
     RegisterSoundTypes();
     RegisterMonetisationTypes();
     RegisterSandboxTypes();
+    RegisterPoolingTypes();
+    RegisterMechanicsDragTypes();
+    RegisterFittingTypes();
     // Services and effects that name their types here.
     TUG_USE_TYPE(NotificationManager);
     TUG_USE_TYPE(TimeFromToGoogle);
