@@ -201,12 +201,13 @@ void UISystem::AttachTo(RenderSystem& render) {
 
 void UISystem::Layout() {
     PlaceCanvases();
-    const std::vector<Selectable*> selectables = Selectable::allSelectables();
-    for (Selectable* s : selectables) {
+    // Copies (into kept buffers): a refresh or a layout may enable or disable widgets.
+    selectables_.assign(Selectable::allSelectables().begin(), Selectable::allSelectables().end());
+    for (Selectable* s : selectables_) {
         s->RefreshState();
     }
-    const std::vector<Canvas*> canvases = Canvas::allCanvases();
-    for (Canvas* canvas : canvases) {
+    roots_.assign(Canvas::allCanvases().begin(), Canvas::allCanvases().end());
+    for (Canvas* canvas : roots_) {
         if (!canvas->isRootCanvas()) continue;
         if (RectTransform* rt = canvas->rectTransform()) LayoutUtility::LayoutTree(rt);
     }
@@ -296,13 +297,13 @@ void UISystem::Collect(std::vector<CanvasEntry>& canvases, std::vector<Item>& it
         entry.serial = canvas->enableSerial_;
         canvases.push_back(entry);
     }
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const CanvasEntry& a, const CanvasEntry& b) {
-                         if (a.overlay != b.overlay) return !a.overlay;
-                         if (a.layer != b.layer) return a.layer < b.layer;
-                         if (a.order != b.order) return a.order < b.order;
-                         return a.serial < b.serial;
-                     });
+    // A total order (serials are unique), so a plain sort: it needs no buffer.
+    std::sort(canvases.begin(), canvases.end(), [](const CanvasEntry& a, const CanvasEntry& b) {
+        if (a.overlay != b.overlay) return !a.overlay;
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        return a.serial < b.serial;
+    });
 
     for (std::size_t i = 0; i < canvases.size(); ++i) {
         Canvas* canvas = canvases[i].canvas;

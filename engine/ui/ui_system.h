@@ -32,6 +32,7 @@ class RectTransform;
 class RenderDevice;
 class NullRenderDevice;
 class RenderSystem;
+class Selectable;
 class Transform;
 
 class UISystem final : public WorldSystem {
@@ -124,6 +125,8 @@ class UISystem final : public WorldSystem {
     std::vector<CanvasEntry> canvases_;
     std::vector<Item> items_;
     std::vector<const Graphic*> drawOrder_;
+    std::vector<Selectable*> selectables_;
+    std::vector<Canvas*> roots_;
     GeometryBatch scratch_;
     struct CachedTexture {
         std::weak_ptr<const Image> image;
