@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <dlfcn.h>
@@ -89,7 +90,7 @@ class UIWindowTest : public ::testing::Test {
     UISystem* ui = nullptr;
 };
 
-RectTransform* Rect(Transform* parent, const char* name, Vector2 at, Vector2 size) {
+RectTransform* Node(Transform* parent, const char* name, Vector2 at, Vector2 size) {
     GameObject* go = GameObject::CreateUI(name, parent);
     auto* rt = static_cast<RectTransform*>(go->transform());
     rt->anchoredPosition = at;
@@ -117,14 +118,14 @@ TEST_F(UIWindowTest, ACanvasWithAButtonAndALabelDrawsAtKnownPixels) {
     scaler->referenceResolution = {1080, 1920};
 
     // A green rounded button of 400 x 200 units in the middle with a white bold "OK".
-    RectTransform* buttonRect = Rect(root->transform(), "Button", {0, 0}, {400, 200});
+    RectTransform* buttonRect = Node(root->transform(), "Button", {0, 0}, {400, 200});
     UI::Image* buttonImage = Fill(buttonRect, {0.0f, 200.0f / 255.0f, 0.0f, 1.0f});
     buttonImage->sprite = Sprite::Shape(SpriteShape::RoundedRectangle, 0.4f);  // 40-unit corners
     auto* button = buttonRect->gameObject()->AddComponent<Button>();
     button->colors.fadeDuration = 0.0f;
     int clicks = 0;
     button->onClick.AddListener([&clicks] { ++clicks; });
-    RectTransform* labelRect = Rect(buttonRect, "Label", {0, 0}, {0, 0});
+    RectTransform* labelRect = Node(buttonRect, "Label", {0, 0}, {0, 0});
     labelRect->anchorMin = {0, 0};
     labelRect->anchorMax = {1, 1};
     auto* label = labelRect->gameObject()->AddComponent<Text>();
@@ -144,20 +145,39 @@ TEST_F(UIWindowTest, ACanvasWithAButtonAndALabelDrawsAtKnownPixels) {
     sprite->size = {2.5f, 1.25f};
     sprite->color = {0, 1, 0, 1};
     // ... a red panel faded to half by its group, 600 units above the middle (200 x 100 px).
-    RectTransform* panel = Rect(root->transform(), "Panel", {0, 600}, {400, 200});
+    RectTransform* panel = Node(root->transform(), "Panel", {0, 600}, {400, 200});
     Fill(panel, {1, 0, 0, 1});
     panel->gameObject()->AddComponent<CanvasGroup>()->alpha = 0.5f;
 
     // A white bar filled to half from the left, 600 units below the middle.
-    UI::Image* bar = Fill(Rect(root->transform(), "Bar", {0, -600}, {400, 200}), Color::white());
+    UI::Image* bar = Fill(Node(root->transform(), "Bar", {0, -600}, {400, 200}), Color::white());
     bar->type = ImageType::Filled;
     bar->fillMethod = FillMethod::Horizontal;
     bar->fillAmount = 0.5f;
 
     // A 200 x 200 view on the left clipping a tall yellow child.
-    RectTransform* view = Rect(root->transform(), "View", {-350, 0}, {200, 200});
+    RectTransform* view = Node(root->transform(), "View", {-350, 0}, {200, 200});
     view->gameObject()->AddComponent<RectMask2D>();
-    Fill(Rect(view, "Tall", {0, 0}, {200, 600}), {1, 1, 0, 1});
+    Fill(Node(view, "Tall", {0, 0}, {200, 600}), {1, 1, 0, 1});
+
+    // A circle filled a quarter, clockwise from the top: its upper-right quarter.
+    UI::Image* dial = Fill(Node(root->transform(), "Dial", {350, 0}, {200, 200}), {1, 1, 1, 1});
+    dial->sprite = Sprite::Shape(SpriteShape::Circle);
+    dial->type = ImageType::Filled;
+    dial->fillMethod = FillMethod::Radial360;
+    dial->fillOrigin = 2;
+    dial->fillAmount = 0.25f;
+
+    // A 2 x 2 picture on a raw image: red, green over black, white.
+    Image checker;
+    checker.Resize(2, 2);
+    const std::uint8_t cells[16] = {255, 0, 0, 255, 0,   255, 0,   255,
+                                    0,   0, 0, 255, 255, 255, 255, 255};
+    std::copy(std::begin(cells), std::end(cells), checker.pixels.begin());
+    auto* raw = Node(root->transform(), "Picture", {350, -600}, {200, 200})
+                    ->gameObject()
+                    ->AddComponent<RawImage>();
+    raw->texture = std::make_shared<const Image>(checker);
 
     const Image shot = Shot();
     EXPECT_TRUE(ui->attached());
@@ -182,6 +202,12 @@ TEST_F(UIWindowTest, ACanvasWithAButtonAndALabelDrawsAtKnownPixels) {
         {"masked child inside the view", 95, 480, {255, 255, 0, 255}},
         {"masked child cut above the view", 95, 420, blue},
         {"masked child cut below the view", 95, 540, blue},
+        {"filled quarter of the dial", 470, 455, {255, 255, 255, 255}},
+        {"empty upper-left quarter of the dial", 420, 455, blue},
+        {"empty lower-right quarter of the dial", 470, 505, blue},
+        {"picture top-left cell", 420, 755, {255, 0, 0, 255}},
+        {"picture top-right cell", 470, 755, {0, 255, 0, 255}},
+        {"picture bottom-right cell", 470, 805, {255, 255, 255, 255}},
     };
     for (const Probe& p : probes) {
         EXPECT_TRUE(Near(shot.At(p.x, p.y), p.expected))
