@@ -265,9 +265,20 @@ bool EventSystem::Click(Button* button, std::string* error) {
     }
     PointerEventData data;
     Affine2 toScreen;
-    if (auto* rect = dynamic_cast<RectTransform*>(object->transform());
-        rect != nullptr && UISystem::LocalToScreen(*rect, toScreen)) {
-        data.position = toScreen.Apply(rect->rect().center());
+    auto* rect = dynamic_cast<RectTransform*>(object->transform());
+    if (rect == nullptr || !UISystem::LocalToScreen(*rect, toScreen)) {
+        return fail("the button '" + object->name() + "' is not on a canvas");
+    }
+    data.position = toScreen.Apply(rect->rect().center());
+    // Only what a player could press: the pointer at the button's middle must reach it.
+    RaycastAll(data.position, hits_);
+    GameObject* top = hits_.empty() ? nullptr : hits_.front().gameObject.get();
+    if (ExecuteEvents::GetEventHandler<IPointerClickHandler>(top) != object) {
+        if (top == nullptr) {
+            return fail("the button '" + object->name() +
+                        "' cannot be pressed: nothing the pointer can hit is at its middle");
+        }
+        return fail("the button '" + object->name() + "' is covered by '" + top->name() + "'");
     }
     data.pressPosition = data.position;
     data.eligibleForClick = true;

@@ -57,7 +57,8 @@ class EventSystem {
     void Process(const PointerFrame& frame, float unscaledTime);
 
     /// Clicks `button` as the pointer would at its middle: down, up, then click. False (with
-    /// `error`) when it is missing, inactive or not interactable.
+    /// `error`) when it is missing, inactive or not interactable, or when a player could not
+    /// press it there (covered by another widget or a blocking group, or off every canvas).
     bool Click(Button* button, std::string* error = nullptr);
     /// The same for the Button on the active object at `path` ("Scene root/Child/Leaf").
     bool ClickButtonAtPath(std::string_view path, std::string* error = nullptr);

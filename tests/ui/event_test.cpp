@@ -256,12 +256,19 @@ TEST_F(EventTest, ClickByPathPressesTheButtonLikeThePointer) {
     EXPECT_EQ(error, "no active object at Canvas/Nothing");
     EXPECT_FALSE(ClickButton("Canvas", &error));
     EXPECT_EQ(error, "Canvas has no Button");
+    // What a player could not press is not clicked either.
+    UI::Image* cover = MakeImage(canvas->transform(), "MaskBlock", {0, 0}, {1080, 1920});
+    EXPECT_FALSE(ClickButton("Canvas/Play", &error));
+    EXPECT_EQ(error, "the button 'Play' is covered by 'MaskBlock'");
+    cover->gameObject()->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+    EXPECT_TRUE(ClickButton("Canvas/Play", &error)) << error;
+    EXPECT_EQ(clicks, 2);
     button->setInteractable(false);
     EXPECT_FALSE(ClickButton("Canvas/Play", &error));
     EXPECT_EQ(error, "the button 'Play' is not interactable");
     button->gameObject()->SetActive(false);
     EXPECT_FALSE(ClickButton("Canvas/Play", &error));
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(EventTest, AButtonDestroyedByItsOwnClickEndsTheEventCleanly) {
