@@ -125,7 +125,8 @@ void GameApp::BuildWorld() {
     }
     world_ = std::make_unique<World>(std::move(clock));
     world_->AddSystem<InputSystem>();
-    world_->AddSystem<UISystem>(renderDevice_.get());
+    // Canvases draw inside the render system's frame, after the world's cameras.
+    world_->AddSystem<UISystem>();
     world_->AddSystem<Physics2DSystem>();
     world_->AddSystem<TweenSystem>();
     if (options_.headless) {
@@ -133,10 +134,7 @@ void GameApp::BuildWorld() {
     } else {
         world_->AddSystem<AudioSystem>(std::make_unique<SdlMixerAudioDevice>());
     }
-    RenderSystem& render = world_->AddSystem<RenderSystem>(*renderDevice_);
-    // Canvases draw inside the render system's frame, after the world's cameras.
-    UISystem* ui = world_->GetSystem<UISystem>();
-    render.AddPass(0, [ui](RenderDevice& device) { ui->Draw(device); });
+    world_->AddSystem<RenderSystem>(*renderDevice_);
     RegisterAllTypes();
     InstallSoundAssets(world_->contentRoot());
 }
