@@ -37,7 +37,7 @@ namespace tug::bench {
 namespace {
 
 constexpr float kStep = 0.02f;
-constexpr int kSteps = 500;  // 10 s
+constexpr int kSteps = 500;   // 10 s
 constexpr int kFrames = 600;  // 10 s at 60 Hz
 
 struct Box {
@@ -125,8 +125,13 @@ void RawWater(benchmark::State& state) {
         for (const Box& b : kGlass) {
             b2BodyDef def;
             def.position = {b.x, b.y};
+            // The corners in the order the engine's box collider hands them to Box2D.
+            const b2Vec2 corners[4] = {{-b.halfWidth, -b.halfHeight},
+                                       {b.halfWidth, -b.halfHeight},
+                                       {b.halfWidth, b.halfHeight},
+                                       {-b.halfWidth, b.halfHeight}};
             b2PolygonShape box;
-            box.SetAsBox(b.halfWidth, b.halfHeight);
+            box.Set(corners, 4);
             b2FixtureDef fixture;
             fixture.shape = &box;
             fixture.friction = 0.4f;
@@ -225,10 +230,15 @@ void FrameWater(benchmark::State& state) {
     state.counters["mean_ms"] = runs > 0 ? meanSum / runs : 0.0;
 }
 
-#define TUG_WATER_BENCH(Fn)                                                               \
-    BENCHMARK(Fn)->Arg(400)->Arg(500)->Arg(600)->Arg(700)->Arg(800)->Unit(                \
-        benchmark::kMillisecond)                                                          \
-        ->Iterations(2)                                                                   \
+#define TUG_WATER_BENCH(Fn)             \
+    BENCHMARK(Fn)                       \
+        ->Arg(400)                      \
+        ->Arg(500)                      \
+        ->Arg(600)                      \
+        ->Arg(700)                      \
+        ->Arg(800)                      \
+        ->Unit(benchmark::kMillisecond) \
+        ->Iterations(2)                 \
         ->Repetitions(3)
 TUG_WATER_BENCH(RawWater);
 TUG_WATER_BENCH(EngineWater);
@@ -260,8 +270,9 @@ class WaterReporter : public benchmark::ConsoleReporter {
         }
     }
     void PrintSummary() const {
-        std::printf("\ndrops  engine/raw (goal <= 1.10)  frame p95 ms (goal: within 35 %% of "
-                    "16.7 ms)\n");
+        std::printf(
+            "\ndrops  engine/raw (goal <= 1.10)  frame p95 ms (goal: within 35 %% of "
+            "16.7 ms)\n");
         for (const auto& [drops, kinds] : times_) {
             auto raw = kinds.find("RawWater");
             auto engine = kinds.find("EngineWater");
