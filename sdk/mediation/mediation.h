@@ -258,7 +258,7 @@ class SimulatedMediation final : public MediationService {
     /// The state of a banner or medium rectangle, or nullptr when none has that unit.
     const AdViewState* adView(MediationFormat format, const std::string& unit) const;
     const std::string& sdkKey() const { return sdkKey_; }
-    /// Reseeds the generator (from SdkSeed when no seed is given).
+    /// Reseeds the generator (it starts from SdkSeed::For("mediation")).
     void Reseed(std::uint64_t seed);
 
   private:
