@@ -191,10 +191,27 @@ GameObject* LevelLoopTest::LevelChild(int index) const {
     return level->transform()->GetChild(index)->gameObject();
 }
 
-void LevelLoopTest::Tap(Vector2 worldPoint) {
+Vector2 LevelLoopTest::ScreenOf(Vector2 worldPoint) const {
     const Vector3 screen = camera->WorldToScreenPoint({worldPoint.x, worldPoint.y, 0.0f});
-    input->source().Press({screen.x, screen.y});
+    return {screen.x, screen.y};
+}
+
+void LevelLoopTest::Tap(Vector2 worldPoint) {
+    input->source().Press(ScreenOf(worldPoint));
     world.StepFrames(1);
+    input->source().Release();
+    world.StepFrames(1);
+}
+
+void LevelLoopTest::Drag(Vector2 from, Vector2 to, int frames, int hold) {
+    input->source().Press(ScreenOf(from));
+    world.StepFrames(1);
+    for (int i = 1; i <= frames; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(frames);
+        input->source().Move(ScreenOf(from + (to - from) * t));
+        world.StepFrames(1);
+    }
+    world.StepFrames(hold);
     input->source().Release();
     world.StepFrames(1);
 }

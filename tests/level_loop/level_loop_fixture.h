@@ -56,6 +56,11 @@ class LevelLoopTest : public WorldTest {
 
     /// A tap (press, one frame, release, one frame) at a world point.
     void Tap(Vector2 worldPoint);
+    /// A drag from one world point to another: press, `frames` frames of even moves, `hold`
+    /// frames held still at the end, release, one frame.
+    void Drag(Vector2 from, Vector2 to, int frames, int hold = 0);
+    /// The screen point of a world point through the main camera.
+    Vector2 ScreenOf(Vector2 worldPoint) const;
     /// The white mask of the screen transitions (always there once the popup manager is).
     float WhiteAlpha() const;
     bool WhiteActive() const;
