@@ -30,6 +30,14 @@
 #include "engine/storage/preference_store.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/ui_system.h"
+#include "sdk/adnetwork/ad_network.h"
+#include "sdk/analytics/analytics.h"
+#include "sdk/consent/consent.h"
+#include "sdk/dispatcher/dispatcher.h"
+#include "sdk/dispatcher/sdk_random.h"
+#include "sdk/mediation/mediation.h"
+#include "sdk/remote_config/remote_config.h"
+#include "sdk/review/review.h"
 #include "sdk/script/script_hooks.h"
 
 namespace tug {
@@ -75,7 +83,17 @@ bool GameApp::SetUp(std::string& error) {
         script_ =
             std::make_unique<ScriptPlayer>(std::move(parsed.steps), *options_.scriptFile, *this);
     }
-    Random::InitState(options_.seed ? *options_.seed : static_cast<unsigned>(SDL_GetTicks()));
+    const unsigned seed = options_.seed ? *options_.seed : static_cast<unsigned>(SDL_GetTicks());
+    Random::InitState(seed);
+    SdkSeed::Set(seed);
+    // The simulated services answer `sdk SERVICE ...` script lines.
+    RemoteConfig::RegisterScriptCommands();
+    Consent::RegisterScriptCommands();
+    Ads::RegisterMediationScript();
+    Ads::RegisterNetworkScript();
+    Analytics::RegisterScriptCommands();
+    Review::RegisterScriptCommands();
+    if (options_.remoteConfig) RemoteConfig::simulated()->SetSource(*options_.remoteConfig);
 
     WindowOptions windowOptions;
     windowOptions.headless = options_.headless;
@@ -124,6 +142,8 @@ void GameApp::BuildWorld() {
         clock = std::make_unique<RealClock>();
     }
     world_ = std::make_unique<World>(std::move(clock));
+    // Service delays follow the game's clock, so headless runs are repeatable.
+    Dispatcher::main().SetClock(&world_->clock());
     world_->AddSystem<InputSystem>();
     // Canvases draw inside the render system's frame, after the world's cameras.
     world_->AddSystem<UISystem>();
@@ -189,6 +209,7 @@ void GameApp::Loop() {
             }
         }
         Os::Update(world_->time().unscaledDeltaTime);
+        Dispatcher::Pump();  // service callbacks run on the main thread, between frames
         world_->Frame();
         if (options_.seconds && world_->time().time >= *options_.seconds - 1e-9) break;
         if (!options_.headless) {

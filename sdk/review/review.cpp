@@ -25,9 +25,9 @@ const char* ReviewErrorName(ReviewErrorCode code) {
 
 SimulatedReviewService::SimulatedReviewService(Settings settings) : settings_(settings) {}
 
-std::shared_ptr<AsyncOperation<ReviewRequestResult>> SimulatedReviewService::RequestReviewFlow() {
+std::shared_ptr<ServiceOperation<ReviewRequestResult>> SimulatedReviewService::RequestReviewFlow() {
     ++requests_;
-    auto op = std::make_shared<AsyncOperation<ReviewRequestResult>>();
+    auto op = std::make_shared<ServiceOperation<ReviewRequestResult>>();
     ReviewErrorCode error = failRequest_;
     failRequest_ = ReviewErrorCode::NoError;
     if (error == ReviewErrorCode::NoError && !Os::network().isReachable()) {
@@ -44,10 +44,10 @@ std::shared_ptr<AsyncOperation<ReviewRequestResult>> SimulatedReviewService::Req
     return op;
 }
 
-std::shared_ptr<AsyncOperation<ReviewLaunchResult>> SimulatedReviewService::LaunchReviewFlow(
+std::shared_ptr<ServiceOperation<ReviewLaunchResult>> SimulatedReviewService::LaunchReviewFlow(
     std::shared_ptr<const ReviewTicket> ticket) {
     ++launches_;
-    auto op = std::make_shared<AsyncOperation<ReviewLaunchResult>>();
+    auto op = std::make_shared<ServiceOperation<ReviewLaunchResult>>();
     ReviewErrorCode error = failLaunch_;
     failLaunch_ = ReviewErrorCode::NoError;
     if (ticket == nullptr || ticket->id == 0 || ticket->id >= nextTicket_ ||

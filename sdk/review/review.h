@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "sdk/dispatcher/async_operation.h"
+#include "sdk/dispatcher/service_operation.h"
 #include "sdk/dispatcher/sdk_random.h"
 #include "sdk/dispatcher/service_callbacks.h"
 
@@ -51,9 +51,9 @@ class ReviewService {
   public:
     virtual ~ReviewService() = default;
     /// Asks for a review ticket; completes on a later frame.
-    virtual std::shared_ptr<AsyncOperation<ReviewRequestResult>> RequestReviewFlow() = 0;
+    virtual std::shared_ptr<ServiceOperation<ReviewRequestResult>> RequestReviewFlow() = 0;
     /// Offers the review dialog with `ticket`; completes on a later frame, when it has closed.
-    virtual std::shared_ptr<AsyncOperation<ReviewLaunchResult>> LaunchReviewFlow(
+    virtual std::shared_ptr<ServiceOperation<ReviewLaunchResult>> LaunchReviewFlow(
         std::shared_ptr<const ReviewTicket> ticket) = 0;
 };
 
@@ -69,8 +69,8 @@ class SimulatedReviewService final : public ReviewService {
     SimulatedReviewService() : SimulatedReviewService(Settings{}) {}
     explicit SimulatedReviewService(Settings settings);
 
-    std::shared_ptr<AsyncOperation<ReviewRequestResult>> RequestReviewFlow() override;
-    std::shared_ptr<AsyncOperation<ReviewLaunchResult>> LaunchReviewFlow(
+    std::shared_ptr<ServiceOperation<ReviewRequestResult>> RequestReviewFlow() override;
+    std::shared_ptr<ServiceOperation<ReviewLaunchResult>> LaunchReviewFlow(
         std::shared_ptr<const ReviewTicket> ticket) override;
 
     // ---- simulation ----

@@ -1,5 +1,5 @@
 #pragma once
-// AsyncOperation: work a service finishes on a later frame. The game either waits on it in a
+// ServiceOperation: work a service finishes on a later frame. The game either waits on it in a
 // routine (`WaitUntil([op] { return op->isDone(); })`) or adds a completion callback.
 #include <functional>
 #include <optional>
@@ -11,7 +11,7 @@
 namespace tug {
 
 template <class Result>
-class AsyncOperation {
+class ServiceOperation {
   public:
     using Callback = std::function<void(const Result&)>;
 
