@@ -1,0 +1,10 @@
+#pragma once
+// The pause, settings and no-connection dialogs.
+
+namespace tug {
+
+/// Names the dialogs' component types so the linker keeps their registrations, and makes the
+/// popup manager's OnSettingClick open the settings popup.
+void RegisterDialogTypes();
+
+}  // namespace tug

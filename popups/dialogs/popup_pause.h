@@ -1,0 +1,23 @@
+#pragma once
+// PopupPause: opened from the in-game interface; resumes the level (Close) or returns to the
+// home screen (OnHomeClick), each time passing an interstitial opportunity first. The buttons
+// are bound to Close and OnHomeClick in the template.
+#include "engine/core/reflect.h"
+#include "popups/framework/singleton_popup.h"
+
+namespace tug::PopupSystem {
+
+class PopupPause : public SingletonPopup<PopupPause> {
+  public:
+    /// Show(false, true, none), then the medium-rectangle ad at the bottom.
+    void Open();
+    /// Click, medium rectangle hidden, interstitial "hide_pause", banner reload, hidden.
+    void Close();
+    /// Click, medium rectangle hidden, interstitial "resume", banner reload, translation to
+    /// "Home", hidden once the translation reports completion.
+    void OnHomeClick();
+
+    static void Reflect(TypeBuilder<PopupPause>& t);
+};
+
+}  // namespace tug::PopupSystem
