@@ -48,6 +48,25 @@ std::string SmallLevel(const std::string& name, Vector2 button) {
                        name, button.x, button.y);
 }
 
+// The popup service as the gameplay screen uses it: the popup root with its overlay and the
+// white mask of the screen transitions; no dialog templates.
+constexpr const char* kPopupManager = R"({
+    "name": "[PopupManager]",
+    "rect": {},
+    "components": [
+      {"type": "Canvas", "renderMode": "ScreenSpaceCamera", "planeDistance": 10,
+       "sortingOrder": 100},
+      {"type": "PopupManager", "canvas": {"path": "."}, "transparent": {"ref": "overlay"},
+       "whiteMask": {"ref": "white"}, "parent": {"ref": "root"}}
+    ],
+    "children": [
+      {"name": "PopupRoot", "id": "root", "rect": {}, "children": [
+        {"name": "Overlay", "id": "overlay", "active": false, "rect": {},
+         "components": [{"type": "Image", "color": "#00000000"}]}]},
+      {"name": "WhiteMask", "id": "white", "active": false, "rect": {},
+       "components": [{"type": "Image", "color": "#FFFFFF00"}]}
+    ]})";
+
 Level MakeEntry(const std::string& name, Vector2 button) {
     Level level;
     level.LevelPrefab = Template::Parse(SmallLevel(name, button), name);
@@ -113,6 +132,8 @@ LevelLoopTest::LevelLoopTest() {
     line->AddComponent<LineRenderer>();
     line->AddComponent<LineDrawer>();
     LineDrawer::Get();
+
+    Instantiate(*Template::Parse(kPopupManager, "level loop popup manager"), nullptr);
 
     GameObject* services = GameObject::Create("Analytics");
     services->AddComponent<AnalyticsManager>()->Configure({.analytics = &analytics});

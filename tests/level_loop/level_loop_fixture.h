@@ -1,9 +1,9 @@
 #pragma once
 // A headless gameplay screen for the level loop: 1080 x 1920 screen, main camera at (0, 0, -10)
 // with half-height 5 (192 pixels per world unit, world origin at screen (540, 960)), tweens,
-// physics, pointer and UI input, a recording audio device with a countable click, the popup
-// manager from its real resource, a shared guide line, an analytics manager recording into
-// memory, and a preference store of its own in the world's data folder.
+// physics, pointer and UI input, a recording audio device with a countable click, a popup manager
+// with its overlay and white mask (no dialogs), a shared guide line, an analytics manager
+// recording into memory, and a preference store of its own in the world's data folder.
 //
 // BuildGameplay makes the screen root "Gameplay" (inactive, as a screen root is stored) with
 // the interface objects of the in-game header, a level parent and the game manager; ShowGameplay
