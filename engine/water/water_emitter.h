@@ -41,8 +41,9 @@ class WaterEmitter : public Component {
     static void Reflect(TypeBuilder<WaterEmitter>& t);
 
     // ---- stream ----
-    /// Drops of one emission (Emit()), and the size of the pool SetupPool builds.
-    int dropCount = 300;
+    /// Drops of one emission (Emit()), and the size of the pool SetupPool builds. Two emitters
+    /// at the default stay within the 500 drops bench/water holds to its frame goals.
+    int dropCount = 250;
     /// Drops per second while a stream runs (used when emissionDuration is 0).
     float emissionRate = 100.0f;
     /// Seconds over which one emission's drops come out; 0 uses emissionRate.

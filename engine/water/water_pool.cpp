@@ -236,7 +236,7 @@ void WaterPool::Draw(RenderContext& context) {
     const float outer = physics_.radius * drawScale * pixelsPerUnit;
     const float inner = outer * 0.78f;
     // The body disc sits lower (screen y grows downwards), leaving a bright rim on top.
-    const Vector2 drop = toPixels.ApplyVector({0.0f, -0.3f * physics_.radius * drawScale});
+    const Vector2 lower = toPixels.ApplyVector({0.0f, -0.3f * physics_.radius * drawScale});
 
     const int segments = DiscSegments(outer);
     if (static_cast<int>(unitCircle_.size()) != segments) {
@@ -258,7 +258,7 @@ void WaterPool::Draw(RenderContext& context) {
             if (pass == 0) {
                 AppendDisc(batch, centre, outer, rim, unitCircle_);
             } else {
-                AppendDisc(batch, centre + drop, inner, body, unitCircle_);
+                AppendDisc(batch, centre + lower, inner, body, unitCircle_);
             }
         }
     }
