@@ -6,12 +6,20 @@
 #include "engine/core/game_object.h"
 #include "engine/core/reflect.h"
 #include "engine/ui/selectable.h"
+#include "popups/dialogs/dialog_template.h"
 #include "popups/framework/singleton_popup.h"
 
 namespace tug::PopupSystem {
 
 class PopupSettings : public SingletonPopup<PopupSettings> {
   public:
+    static constexpr const char* kTemplate = "popups/PopupSettings";
+    /// The instance (built from content/popups/PopupSettings.json when there is none).
+    static PopupSettings* Get() {
+        EnsureDialogTemplate(kTemplate);
+        return SingletonPopup::Get();
+    }
+
     // ---- fields, in declared order (all set in the template) ----
     Ref<Button> _privacyButton;
     Ref<Button> btnSound;

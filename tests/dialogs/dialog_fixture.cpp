@@ -1,0 +1,60 @@
+#include "tests/dialogs/dialog_fixture.h"
+
+#include "app/screen_manager.h"
+#include "engine/anim/animation_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/synth.h"
+#include "engine/core/template.h"
+#include "engine/tween/tween_system.h"
+#include "game/setting_data.h"
+#include "popups/dialogs/dialog_types.h"
+
+namespace tug::PopupSystem {
+
+DialogFixture::DialogFixture() {
+    world.AddSystem<TweenSystem>();
+    auto recorder = std::make_unique<NullAudioDevice>();
+    device = recorder.get();
+    world.AddSystem<AudioSystem>(std::move(recorder));
+    RegisterDialogTypes();
+    prefs = std::make_unique<PreferenceStore>((world.dataDir() / "prefs.sqlite").string());
+    PlayerPrefs::Bind(prefs.get());
+    SettingData::ResetState();
+    ScreenManager::ResetState();
+
+    auto fake = std::make_unique<FakeConsent>();
+    consent = fake.get();
+    previousConsent = Consent::Install(std::move(fake));
+
+    auto sfx = mixer->AddGroup("Sfx");
+    auto music = mixer->AddGroup("Music");
+    mixer->ExposeParameter("sfx", sfx);
+    mixer->ExposeParameter("music", music);
+    GameObject* holder = GameObject::Create("SoundManager");
+    GameObject* player = GameObject::Create("Music", holder->transform());
+    auto* musicSource = player->AddComponent<AudioSource>();
+    musicSource->playOnAwake = false;
+    sound = holder->AddComponent<SoundManager>();
+    sound->music = musicSource;
+    sound->mixer = mixer;
+    sound->musicGroup = music;
+    sound->sfxGroup = sfx;
+    sound->voiceGroup = sfx;
+    sound->clickSound = Synth::MakeClip(
+        "click", Synth::Tone(Synth::Waveform::Sine, 880.0f, 0.05f, 8000, 0.5f), 8000);
+
+    ads = GameObject::Create("AdsManager")->AddComponent<AdsManager>();
+    manager = PopupManager::Get();
+}
+
+DialogFixture::~DialogFixture() {
+    Consent::Install(std::move(previousConsent));
+    Template::ClearCache();
+    AnimationClip::ClearCache();
+    SettingData::ResetState();
+    ScreenManager::ResetState();
+    PlayerPrefs::Bind(nullptr);
+}
+
+}  // namespace tug::PopupSystem
