@@ -8,12 +8,16 @@
 #include "engine/core/reflect.h"
 #include "engine/physics/physics2d.h"
 #include "engine/render/register_render_types.h"
+#include "engine/skeleton/skeleton_animation.h"
 #include "engine/ui/ui.h"
+#include "engine/water/water_emitter.h"
 #include "game/game_types.h"
 #include "mechanics/drag/drag_types.h"
 #include "mechanics/fitting/fitting_types.h"
 #include "monetisation/monetisation_types.h"
+#include "popups/dialogs/dialog_types.h"
 #include "popups/framework/popup_framework.h"
+#include "services/analytics/analytics_manager.h"
 #include "services/notifications/notification_config.h"
 
 namespace tug {
@@ -25,14 +29,18 @@ void RegisterAllTypes() {
     RegisterUITypes();
     RegisterAnimTypes();
     PopupSystem::RegisterPopupFrameworkTypes();
+    RegisterDialogTypes();
     RegisterAppTypes();
     RegisterGameTypes();
     RegisterSoundTypes();
     RegisterMonetisationTypes();
     RegisterSandboxTypes();
     RegisterPoolingTypes();
+    RegisterWaterTypes();
+    RegisterSkeletonTypes();
     RegisterMechanicsDragTypes();
     RegisterFittingTypes();
+    RegisterAnalyticsTypes();
     // Services and effects that name their types here.
     TUG_USE_TYPE(NotificationManager);
     TUG_USE_TYPE(TimeFromToGoogle);

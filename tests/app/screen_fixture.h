@@ -11,6 +11,7 @@
 #include "engine/tween/tween_system.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_system.h"
+#include "popups/dialogs/dialog_types.h"
 #include "popups/framework/popup_framework.h"
 
 namespace tug {
@@ -21,6 +22,7 @@ class ScreenTest : public WorldTest {
         RegisterUITypes();
         RegisterAnimTypes();
         PopupSystem::RegisterPopupFrameworkTypes();
+        RegisterDialogTypes();  // the popup resource lists the dialogs
         world.AddSystem<InputSystem>();
         world.AddSystem<UISystem>();
         world.AddSystem<TweenSystem>();

@@ -1,6 +1,7 @@
 #include "tests/popups/popup_fixture.h"
 
 #include "engine/anim/animation_clip.h"
+#include "popups/dialogs/dialog_types.h"
 
 namespace tug::PopupSystem {
 
@@ -43,6 +44,7 @@ PopupFixture::PopupFixture() {
     device = recorder.get();
     world.AddSystem<AudioSystem>(std::move(recorder));
     RegisterPopupFrameworkTypes();
+    ::tug::RegisterDialogTypes();  // the popup resource lists the dialogs
     SettingData::Data = SettingDictionary::Defaults();
 
     // A sound manager with a click that the device records by name.

@@ -124,6 +124,7 @@ TEST_F(PopupManagerTest, UpdateCanvasCameraPointsTheCanvasAtTheMainCamera) {
 }
 
 TEST_F(PopupManagerTest, OnSettingClickRunsTheRegisteredOpener) {
+    PopupManager::SetSettingsOpener(nullptr);  // the dialogs register the real one
     {
         LogCapture log;
         manager->OnSettingClick();
