@@ -100,5 +100,43 @@ TEST_F(WindowScreensTest, LoadingAndHomeScreensInTheRealWindow) {
     EXPECT_TRUE(Near(Pixel(home, 270, 740), white) || Near(Pixel(home, 250, 720), white));
 }
 
+// From the home screen into level 1: start it, drag the ball over the basket and let it drop in.
+constexpr const char* kLevelOneScript = R"(11 click "[Root]/PlayButton"
+13 tap "@[Root]/Level Root/Level01/StartScreen/StartButton"
+16 drag "@[Root]/Level Root/Level01/Gameplay/Ball" to 414,690 over 1.0
+)";
+
+TEST(ScreensTest, HeadlessScriptStartsLevelOneAndDragsTheBall) {
+    TempDir dir;
+    WriteText(dir.file("level1.script"), std::string(kLevelOneScript) + "19 quit\n");
+    ProcessResult r = RunTug({"--headless", "--seed", "3", "--data-dir", dir.path(), "--script",
+                              dir.file("level1.script"), "--trace", dir.file("trace")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string trace = ReadText(dir.file("trace"));
+    auto screens = TraceOf(trace, "screen");
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_EQ(screens[1]["name"], "Gameplay");
+    auto analytics = TraceOf(trace, "analytics");
+    ASSERT_FALSE(analytics.empty());
+    EXPECT_EQ(analytics[0]["event"], "level_start");
+    EXPECT_EQ(TraceOf(trace, "input").size(), 4u);  // the tap and the drag, down and up each
+}
+
+TEST_F(WindowScreensTest, LevelOnePlayingInTheRealWindow) {
+    TempDir dir;
+    WriteText(dir.file("level1.script"), std::string(kLevelOneScript) + "19 screenshot " +
+                                             dir.file("level1.png") + "\n19 quit\n");
+    ProcessResult r = RunTug({"--screen", "450x800", "--seed", "3", "--data-dir", dir.path(),
+                              "--script", dir.file("level1.script")},
+                             90.0);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Image shot;
+    std::string error;
+    ASSERT_TRUE(testing::ReadPngFile(dir.file("level1.png"), shot, error)) << error;
+    const Color32 orange{0xFF, 0x8A, 0x3D, 255}, green{0x3D, 0xBE, 0x7A, 255};
+    EXPECT_TRUE(Near(Pixel(shot, 444, 780), orange));  // the ball sits in the basket
+    EXPECT_TRUE(Near(Pixel(shot, 270, 840), green));   // on the ground
+}
+
 }  // namespace
 }  // namespace tug::e2e
