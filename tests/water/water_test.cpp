@@ -19,7 +19,7 @@
 #include "engine/render/render_system.h"
 #include "engine/testing/world_test.h"
 #include "engine/water/water_emitter.h"
-#include "tests/water/alloc_counter.h"
+#include "tests/render/alloc_counter.h"
 
 namespace tug {
 namespace {
