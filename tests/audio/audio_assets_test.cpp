@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -63,7 +64,9 @@ TEST(MixerDocument, BadDocumentsNameThePlaceAndTheProblem) {
 class AudioContent : public ::testing::Test {
   protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() / "tug_audio_content_test";
+        // One folder per test process: ctest runs the tests of this program side by side.
+        root = std::filesystem::temp_directory_path() /
+               ("tug_audio_content_test_" + std::to_string(getpid()));
         std::filesystem::create_directories(root / "sounds");
         InstallAudioAssetLoaders(root);
     }

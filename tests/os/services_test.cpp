@@ -4,6 +4,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -220,7 +221,9 @@ TEST(AppInfoTest, SettingsWithCheckedDefaults) {
 class SettingsPrograms : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / "tug_os_settings_test";
+        // One folder per test process: ctest runs the tests of this program side by side.
+        dir = std::filesystem::temp_directory_path() /
+              ("tug_os_settings_test_" + std::to_string(getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }

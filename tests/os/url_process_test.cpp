@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -86,7 +87,8 @@ TEST(Process, SpawnsWithoutAShellAndReportsMissingPrograms) {
 
 TEST(Process, FindsExecutablesOnThePath) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / "tug_os_path_test";
+    const fs::path dir =
+        fs::temp_directory_path() / ("tug_os_path_test_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "a");
     fs::create_directories(dir / "b");
