@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "engine/core/world.h"
+#include "engine/render/json_asset_file.h"
 
 namespace tug {
 namespace {
@@ -87,33 +88,7 @@ std::shared_ptr<Material> Material::Parse(const nlohmann::json& document,
 }
 
 std::shared_ptr<Material> Material::Load(const std::string& path, std::string& error) {
-    std::filesystem::path file = World::ContentRoot() / (path + ".json");
-    // Keyed by the whole file name: another content folder has other files.
-    auto& cache = Cache();
-    auto it = cache.find(file.string());
-    if (it != cache.end()) {
-        if (auto alive = it->second.lock()) return alive;
-    }
-    std::ifstream in(file);
-    if (!in) {
-        error = "no material file " + file.string();
-        return nullptr;
-    }
-    nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
-    if (document.is_discarded()) {
-        error = file.string() + " is not valid JSON";
-        return nullptr;
-    }
-    std::shared_ptr<Material> material;
-    try {
-        material = Parse(document, file.string());
-    } catch (const ContentError& e) {
-        error = e.what();
-        return nullptr;
-    }
-    if (material->name.empty()) material->name = file.stem().string();
-    cache[file.string()] = material;
-    return material;
+    return detail::LoadJsonAsset<Material>(path, "material", Cache(), error);
 }
 
 void UseMaterialFiles() {

@@ -6,6 +6,7 @@
 
 #include "engine/core/world.h"
 #include "engine/log/log.h"
+#include "engine/render/json_asset_file.h"
 
 namespace tug {
 namespace {
@@ -194,33 +195,7 @@ std::shared_ptr<Mesh> Mesh::Parse(const nlohmann::json& document, const std::str
 }
 
 std::shared_ptr<Mesh> Mesh::Load(const std::string& path, std::string& error) {
-    std::filesystem::path file = World::ContentRoot() / (path + ".json");
-    // Keyed by the whole file name: another content folder has other files.
-    auto& cache = Cache();
-    auto it = cache.find(file.string());
-    if (it != cache.end()) {
-        if (auto alive = it->second.lock()) return alive;
-    }
-    std::ifstream in(file);
-    if (!in) {
-        error = "no mesh file " + file.string();
-        return nullptr;
-    }
-    nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
-    if (document.is_discarded()) {
-        error = file.string() + " is not valid JSON";
-        return nullptr;
-    }
-    std::shared_ptr<Mesh> mesh;
-    try {
-        mesh = Parse(document, file.string());
-    } catch (const ContentError& e) {
-        error = e.what();
-        return nullptr;
-    }
-    if (mesh->name.empty()) mesh->name = file.stem().string();
-    cache[file.string()] = mesh;
-    return mesh;
+    return detail::LoadJsonAsset<Mesh>(path, "mesh", Cache(), error);
 }
 
 void UseMeshFiles() {
