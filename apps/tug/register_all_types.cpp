@@ -14,6 +14,8 @@
 #include "game/game_types.h"
 #include "mechanics/drag/drag_types.h"
 #include "mechanics/fitting/fitting_types.h"
+#include "mechanics/stick/stick_types.h"
+#include "mechanics/water/water_spawner.h"
 #include "monetisation/monetisation_types.h"
 #include "popups/dialogs/dialog_types.h"
 #include "popups/framework/popup_framework.h"
@@ -40,6 +42,8 @@ void RegisterAllTypes() {
     RegisterSkeletonTypes();
     RegisterMechanicsDragTypes();
     RegisterFittingTypes();
+    RegisterStickTypes();
+    RegisterWaterSpawnerTypes();
     RegisterAnalyticsTypes();
     // Services and effects that name their types here.
     TUG_USE_TYPE(NotificationManager);
