@@ -1,5 +1,5 @@
 #pragma once
-// The pause, settings and no-connection dialogs.
+// The pause, settings, no-connection and level-list dialogs.
 
 namespace tug {
 
