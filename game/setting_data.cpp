@@ -30,9 +30,9 @@ void SettingData::Awake() {
 
 void SettingData::Save() {
     if (!Data) return;
-    if (!PlayerPrefs::SetString(KEY_SETTINGS, SerializeSettings(*Data))) {
-        Log::Error(std::string("Settings not saved: the preference store refused ") + KEY_SETTINGS);
-    }
+    // A refused write is already reported by the store, in one line naming the key and why;
+    // the switch stays changed in memory and the next change writes the whole text again.
+    PlayerPrefs::SetString(KEY_SETTINGS, SerializeSettings(*Data));
 }
 
 void SettingData::Set(SETTING type, bool value) {
