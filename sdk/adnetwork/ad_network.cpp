@@ -90,7 +90,8 @@ class SimulatedAdNetwork::Banner final : public BannerView {
             collapsible_.clear();
         }
         const std::uint64_t load = ++loadSerial_;
-        TraceAd("request", AdNetworkFormat::Banner, unit_);
+        ++loads_;
+        TraceAd("request", AdNetworkFormat::Banner, unit_, {{"collapsible", collapsible_}});
         const Outcome outcome = network_->Decide(AdNetworkFormat::Banner, unit_);
         callbacks_.After(
             network_->settings(AdNetworkFormat::Banner).latencySeconds, [this, load, outcome] {
@@ -137,6 +138,18 @@ class SimulatedAdNetwork::Banner final : public BannerView {
     // ---- simulation ----
     bool visible() const { return visible_; }
     const std::string& collapsible() const { return collapsible_; }
+    SimulatedAdNetwork::BannerState State() const {
+        SimulatedAdNetwork::BannerState state;
+        state.view = this;
+        state.unit = unit_;
+        state.size = size_;
+        state.position = position_;
+        state.visible = visible_;
+        state.filled = response_.has_value();
+        state.collapsible = collapsible_;
+        state.loads = loads_;
+        return state;
+    }
     void Click() {
         callbacks_.Post([this] {
             if (!Usable(nullptr)) return;
@@ -174,6 +187,7 @@ class SimulatedAdNetwork::Banner final : public BannerView {
     std::string collapsible_;
     std::optional<ResponseInfo> response_;
     std::uint64_t loadSerial_ = 0;
+    int loads_ = 0;
     bool visible_ = true;  // a banner view is on screen from its creation
     bool paidForCreative_ = false;
     bool destroyed_ = false;
@@ -213,6 +227,7 @@ class SimulatedAdNetwork::AppOpen final : public AppOpenAd {
             return;
         }
         network_->SetShowing(this);
+        shownAt_ = callbacks_.Now();
         TraceAd("show", AdNetworkFormat::AppOpen, unit_);
         callbacks_.Post([this] {
             OnAdFullScreenContentOpened.Invoke();
@@ -249,6 +264,7 @@ class SimulatedAdNetwork::AppOpen final : public AppOpenAd {
         callbacks_.Post([this] { OnAdClicked.Invoke(); });
     }
     ServiceCallbacks& callbacks() { return callbacks_; }
+    double shownAt() const { return shownAt_; }
 
   private:
     SimulatedAdNetwork* network_;
@@ -257,6 +273,7 @@ class SimulatedAdNetwork::AppOpen final : public AppOpenAd {
     std::string unit_;
     ResponseInfo response_;
     double loadedAt_;
+    double shownAt_ = 0.0;
     bool shown_ = false;
     bool closed_ = false;
     bool destroyed_ = false;
@@ -455,6 +472,18 @@ std::unique_ptr<BannerView> SimulatedAdNetwork::CreateBannerView(const std::stri
                                                                  AdSize size, AdPosition position) {
     if (size.width == AdSize::kFullWidth) size.width = settings_.screenWidth;
     return std::make_unique<Banner>(this, unit, size, position);
+}
+
+std::vector<SimulatedAdNetwork::BannerState> SimulatedAdNetwork::banners() const {
+    std::vector<BannerState> out;
+    out.reserve(banners_.size());
+    for (const Banner* banner : banners_) out.push_back(banner->State());
+    return out;
+}
+
+std::optional<double> SimulatedAdNetwork::appOpenShownAt() const {
+    if (appOpenShowing_ == nullptr) return std::nullopt;
+    return appOpenShowing_->shownAt();
 }
 
 void SimulatedAdNetwork::Unregister(Banner* banner) {

@@ -288,6 +288,24 @@ class SimulatedAdNetwork final : public AdNetworkService {
     bool appOpenShowing() const { return appOpenShowing_ != nullptr; }
     /// Banner views alive now.
     int bannerViews() const { return static_cast<int>(banners_.size()); }
+    /// What the stand-in knows of a banner view alive now.
+    struct BannerState {
+        const BannerView* view = nullptr;
+        std::string unit;
+        AdSize size;
+        AdPosition position = AdPosition::Bottom;
+        bool visible = false;
+        /// A creative has loaded into it.
+        bool filled = false;
+        /// "bottom" or "top" when the last request asked for a collapsible banner, else empty.
+        std::string collapsible;
+        /// Loads asked of it so far.
+        int loads = 0;
+    };
+    /// Every banner view alive now, oldest first.
+    std::vector<BannerState> banners() const;
+    /// Seconds on the dispatcher's clock when the app-open ad on screen was shown, or nullopt.
+    std::optional<double> appOpenShownAt() const;
     void Reseed(std::uint64_t seed) { rng_.Seed(seed); }
 
     // The ad objects' side.

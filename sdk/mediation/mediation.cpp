@@ -236,7 +236,7 @@ void SimulatedMediation::ShowFullscreen(MediationFormat format, const std::strin
     }
     state.ready.reset();
     const std::uint64_t token = nextToken_++;
-    showing_ = Showing{format, unit, info, false, token};
+    showing_ = Showing{format, unit, info, false, token, callbacks_.Now()};
     TraceAd("show", format, unit, placement);
     callbacks_.Post([this, token] {
         if (!showing_ || showing_->token != token) return;
@@ -282,6 +282,18 @@ void SimulatedMediation::Hide() {
     showing_.reset();
     TraceAd("close", s.format, s.unit, s.info.placement);
     Events(s.format).OnAdHidden.Invoke(s.unit, s.info);
+}
+
+std::optional<SimulatedMediation::FullscreenState> SimulatedMediation::fullscreen() const {
+    if (!showing_) return std::nullopt;
+    FullscreenState state;
+    state.format = showing_->format;
+    state.unit = showing_->unit;
+    state.placement = showing_->info.placement;
+    state.networkName = showing_->info.networkName;
+    state.shownAt = showing_->shownAt;
+    state.rewarded = showing_->rewarded;
+    return state;
 }
 
 bool SimulatedMediation::CloseShowing() {

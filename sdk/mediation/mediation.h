@@ -255,6 +255,19 @@ class SimulatedMediation final : public MediationService {
     /// Clicks the full-screen ad on screen; false when none is.
     bool ClickShowing();
     bool fullscreenShowing() const { return showing_.has_value(); }
+    /// The full-screen ad on screen.
+    struct FullscreenState {
+        MediationFormat format = MediationFormat::Interstitial;
+        std::string unit;
+        std::string placement;
+        std::string networkName;
+        /// Seconds on the dispatcher's clock when it was shown.
+        double shownAt = 0.0;
+        /// A rewarded ad whose reward has been granted.
+        bool rewarded = false;
+    };
+    /// The full-screen ad on screen, or nullopt.
+    std::optional<FullscreenState> fullscreen() const;
     /// The state of a banner or medium rectangle, or nullptr when none has that unit.
     const AdViewState* adView(MediationFormat format, const std::string& unit) const;
     const std::string& sdkKey() const { return sdkKey_; }
@@ -277,6 +290,7 @@ class SimulatedMediation final : public MediationService {
         MediationAdInfo info;
         bool rewarded = false;
         std::uint64_t token = 0;
+        double shownAt = 0.0;
     };
 
     Outcome Decide(MediationFormat format, const std::string& unit);
