@@ -1,6 +1,7 @@
 #include "monetisation/startup_chain.h"
 
 #include "engine/log/log.h"
+#include "engine/log/trace.h"
 #include "monetisation/ads_manager.h"
 #include "monetisation/app_open_ad_manager.h"
 #include "monetisation/google_mobile_ads_manager.h"
@@ -9,16 +10,19 @@ namespace tug::StartupChain {
 
 void StartAdManagers() {
     if (AdsManager* ads = AdsManager::instance) {
+        Trace::Emit("ads_start", {{"step", "mediation"}});
         ads->LoadAdsMAX();
     } else {
         Log::Error("StartupChain: no AdsManager, the mediation SDK is not started");
     }
     if (GoogleMobileAdsManager* banners = GoogleMobileAdsManager::instance) {
+        Trace::Emit("ads_start", {{"step", "ad_network"}});
         banners->LoadAdMob();
     } else {
         Log::Error("StartupChain: no GoogleMobileAdsManager, the ad network SDK is not started");
     }
     if (AppOpenAdManager* appOpen = AppOpenAdManager::instance) {
+        Trace::Emit("ads_start", {{"step", "app_open"}});
         appOpen->LoadAd();
     } else {
         Log::Error("StartupChain: no AppOpenAdManager, no app-open ad is loaded");

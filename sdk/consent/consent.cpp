@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/log/log.h"
+#include "engine/log/trace.h"
 #include "engine/os/os.h"
 #include "engine/storage/atomic_file.h"
 #include "engine/storage/data_folder.h"
@@ -129,6 +130,9 @@ void SimulatedConsent::Update(const ConsentRequestParameters& parameters,
             formAvailable_ = false;
         }
         if (!error) Save();
+        nlohmann::json fields = {{"event", "update"}, {"status", ConsentStatusName(status_)}};
+        if (error) fields["error"] = error->message;
+        Trace::Emit("consent", std::move(fields));
         if (cb) cb(error);
     });
 }
@@ -204,6 +208,8 @@ void SimulatedConsent::ShowForm(bool privacyOptions, FormErrorCallback onDismiss
     showing_->privacyOptions = privacyOptions;
     showing_->token = nextToken_++;
     Log::Infof("Consent: {} form shown", privacyOptions ? "privacy options" : "consent");
+    Trace::Emit("consent",
+                {{"event", "form"}, {"form", privacyOptions ? "privacy_options" : "consent"}});
     if (holdNext_) {
         holdNext_ = false;
         return;
@@ -240,6 +246,9 @@ void SimulatedConsent::Answer(ConsentChoice choice) {
         status_ = ConsentStatus::Obtained;
     }
     Log::Infof("Consent: the player chose {}", ConsentChoiceName(choice));
+    Trace::Emit("consent", {{"event", "choice"},
+                            {"choice", ConsentChoiceName(choice)},
+                            {"status", ConsentStatusName(status_)}});
     Save();
     if (showing->onDismissed) showing->onDismissed(std::nullopt);
 }

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/log/log.h"
+#include "engine/log/trace.h"
 #include "engine/os/os.h"
 #include "engine/storage/atomic_file.h"
 #include "sdk/clock/device_clock.h"
@@ -84,6 +85,32 @@ bool IsLoopbackUrl(const std::string& url) {
     if (StartsWith(host, "[::1]")) return true;
     host = host.substr(0, host.find(':'));
     return host == "localhost" || StartsWith(host, "127.");
+}
+
+const char* StatusText(LastFetchStatus status) {
+    switch (status) {
+        case LastFetchStatus::Success:
+            return "success";
+        case LastFetchStatus::Failure:
+            return "failure";
+        case LastFetchStatus::Pending:
+            return "pending";
+        case LastFetchStatus::NoFetchYet:
+            break;
+    }
+    return "no_fetch_yet";
+}
+
+const char* ReasonText(FetchFailureReason reason) {
+    switch (reason) {
+        case FetchFailureReason::Throttled:
+            return "throttled";
+        case FetchFailureReason::Error:
+            return "error";
+        case FetchFailureReason::Invalid:
+            break;
+    }
+    return "";
 }
 
 }  // namespace
@@ -187,6 +214,9 @@ void SimulatedRemoteConfig::ActivateAsync(std::function<void(bool changed)> done
         active_ = *fetched_;
         fetchedActivated_ = true;
     }
+    Trace::Emit(
+        "remote_config",
+        {{"event", "activate"}, {"changed", changed}, {"keys", static_cast<int>(active_.size())}});
     if (done) callbacks_.Post([done = std::move(done), changed] { done(changed); });
 }
 
@@ -239,6 +269,7 @@ void SimulatedRemoteConfig::FetchAsync(double cacheExpirationSeconds,
         callbacks_.Post([this, before] {
             fetching_ = false;
             info_ = before;
+            Trace::Emit("remote_config", {{"event", "fetch"}, {"result", "canceled"}});
             RunWaiting({FetchResult::State::Canceled, "the fetch was canceled"});
         });
         return;
@@ -350,6 +381,7 @@ void SimulatedRemoteConfig::WaitForTransfer(int maxMilliseconds) {
 void SimulatedRemoteConfig::FinishFetch(
     FetchResult result, LastFetchStatus status, FetchFailureReason reason,
     std::optional<std::vector<std::pair<std::string, ConfigValue>>> values) {
+    const int keys = values ? static_cast<int>(values->size()) : -1;
     fetching_ = false;
     info_.lastFetchStatus = status;
     info_.lastFetchFailureReason =
@@ -360,6 +392,12 @@ void SimulatedRemoteConfig::FinishFetch(
         fetchedActivated_ = false;
         fetchedAt_ = callbacks_.Now();
     }
+    nlohmann::json fields = {{"event", "fetch"},
+                             {"result", result.isFaulted() ? "faulted" : "completed"},
+                             {"status", StatusText(status)}};
+    if (status == LastFetchStatus::Failure) fields["reason"] = ReasonText(reason);
+    if (keys >= 0) fields["keys"] = keys;
+    Trace::Emit("remote_config", std::move(fields));
     RunWaiting(result);
 }
 
