@@ -111,8 +111,14 @@ TEST(RemoteConfigE2eTest, FetchFromLoopbackThenConsentThenTheAdSdks) {
 
 TEST(RemoteConfigE2eTest, NoServerAnsweringMeansNoConsentAndNoAdSdk) {
     TempDir dir;
+    // A stored copy from an earlier run asks for a 2 s loading bar; the bar starts before the
+    // copy is loaded and keeps its start-up length (6 s).
+    ASSERT_EQ(
+        RunTug({"prefs", "set", "--int", "time_load_startapp", "2", "--data-dir", dir.file("data")})
+            .exitCode,
+        0);
     ProcessResult r =
-        RunTug({"--headless", "--seconds", "8", "--seed", "3", "--data-dir", dir.file("data"),
+        RunTug({"--headless", "--seconds", "11", "--seed", "3", "--data-dir", dir.file("data"),
                 "--remote-config", loopback::UnusedLoopbackUrl(), "--trace", dir.file("trace")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto trace = TraceLines(dir.file("trace"));
@@ -122,6 +128,11 @@ TEST(RemoteConfigE2eTest, NoServerAnsweringMeansNoConsentAndNoAdSdk) {
         EXPECT_EQ(AdRequests(trace, format), 0) << format;
     }
     EXPECT_EQ(PrefValue(trace, "inter_ad_on_off"), "(not written)");
+    double home = -1.0;
+    for (const auto& j : trace) {
+        if (j["kind"] == "screen" && j["name"] == "Home") home = j["t"];
+    }
+    EXPECT_GE(home, 10.0) << "6 s of bar, then the pause, the wait and the transition";
 }
 
 }  // namespace
