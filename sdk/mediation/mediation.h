@@ -268,6 +268,10 @@ class SimulatedMediation final : public MediationService {
     };
     /// The full-screen ad on screen, or nullopt.
     std::optional<FullscreenState> fullscreen() const;
+    /// Every banner (or medium rectangle) by unit.
+    const std::map<std::string, AdViewState>& adViews(MediationFormat format) const {
+        return format == MediationFormat::MRec ? mrecs_ : banners_;
+    }
     /// The state of a banner or medium rectangle, or nullptr when none has that unit.
     const AdViewState* adView(MediationFormat format, const std::string& unit) const;
     const std::string& sdkKey() const { return sdkKey_; }

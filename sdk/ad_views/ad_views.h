@@ -1,0 +1,74 @@
+#pragma once
+// AdViews: the stand-in SDKs' ads drawn in the game's window, as a player would see test ads:
+// the bottom banner strip (the mediation banner, or the ad network's collapsible banner with its
+// collapse tab), the medium rectangle, and full-screen ads (interstitial, rewarded, app-open)
+// with a countdown and a close button. Clicking the close button closes the ad as the player's
+// tap would. Only ads of the stand-ins are drawn; with other SDKs installed nothing is.
+//
+//   Ads::InstallAdViews(world);   // once, after the world's RenderSystem is added
+//
+// Every ad is labelled "Test ad" and says which format and network it is.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/math/vector.h"
+
+namespace tug {
+
+class RenderDevice;
+class RenderSystem;
+
+/// Where each simulated ad is on a screen of a given size (output pixels, y down).
+struct AdViewLayout {
+    enum class Kind { MediationBanner, NetworkBanner, MRec, Fullscreen };
+    struct Item {
+        Kind kind = Kind::MediationBanner;
+        Rect rect;
+        /// First line ("Test ad · Interstitial"), second line (network, countdown...).
+        std::string title;
+        std::string detail;
+        /// Full-screen ads: the close button's centre and radius.
+        Vector2 closeCentre{};
+        float closeRadius = 0.0f;
+        /// An ad-network banner asked for in its collapsible form (drawn with a collapse tab).
+        bool collapsible = false;
+    };
+    std::vector<Item> items;
+
+    /// What the installed stand-ins show now on a `width` x `height` screen, in drawing
+    /// order (banners, then the medium rectangle, then a full-screen ad on top).
+    static AdViewLayout Current(int width, int height);
+    /// The full-screen ad's item, or null.
+    const Item* fullscreen() const;
+};
+
+class AdViewsSystem final : public WorldSystem {
+  public:
+    /// Draws through `render` (which must outlive the system) above the game's canvases.
+    explicit AdViewsSystem(RenderSystem& render);
+    ~AdViewsSystem() override;
+
+    /// A press on a full-screen ad's close button closes it.
+    void PreUpdate(World& world) override;
+    /// Draws the layout of this moment into `device`.
+    static void Draw(RenderDevice& device, const AdViewLayout& layout);
+
+    static constexpr int kRenderPassOrder = 1000;
+
+  private:
+    RenderSystem& render_;
+    int pass_ = 0;
+    /// A full-screen ad the player asked to close, so one press closes it once.
+    bool closing_ = false;
+};
+
+namespace Ads {
+/// Adds an AdViewsSystem to `world` when it has a RenderSystem and none was added yet.
+void InstallAdViews(World& world);
+/// The same for the current world, if there is one.
+void InstallAdViews();
+}  // namespace Ads
+
+}  // namespace tug
