@@ -5,6 +5,7 @@
 
 #include "apps/tug/command_line.h"
 #include "apps/tug/game_app.h"
+#include "apps/tug/validate.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/prefs_command.h"
 #include "sdk/notifications/local_notifications.h"
@@ -39,8 +40,8 @@ int main(int argc, char** argv) {
                 std::cerr);
         }
         case CommandLine::Kind::Validate:
-            std::cerr << "tug: validate: nothing to validate yet\n";
-            return 1;
+            RegisterAllTypes();
+            return RunValidateCommand(cl.subcommandArgs, std::cout, std::cerr);
         case CommandLine::Kind::Run:
             break;
     }

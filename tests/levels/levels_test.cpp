@@ -1,0 +1,174 @@
+// Every level solution under content/solutions wins its level in the real binary, and the same
+// level left alone is not won. One test per solution file, so ctest runs them side by side.
+//
+// A solution content/solutions/level_NN.script (bonus_NN.script for bonus level NN) is a script
+// of docs/script-format.md played from the home screen of a data folder whose saved progress is
+// level NN, so the first Play press starts that level. Its first two steps are the Play press and
+// the tap on the level's start object; the idle check replays only those two.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/run_process.h"
+
+namespace tug {
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::ProcessResult;
+using e2e::ReadText;
+using e2e::RunTug;
+using e2e::TempDir;
+using e2e::WriteText;
+
+/// Game seconds a level may stay untouched without being won.
+constexpr double kIdleSeconds = 15.0;
+/// From the tap on the start object to the playing field being shown.
+constexpr double kStartTransition = 1.7;
+/// From a goal being met to the "level_won" line (the white screen's delay and fade-in).
+constexpr double kWinDelay = 2.5;
+/// Upper bound of one solution run, in game seconds.
+constexpr double kMaxRunSeconds = 90.0;
+
+struct Solution {
+    std::string name;  // "level_04"
+    std::string file;
+    int level = 0;
+    bool bonus = false;
+};
+
+void PrintTo(const Solution& s, std::ostream* os) {
+    *os << s.file;
+}
+
+std::vector<Solution> Solutions() {
+    std::vector<Solution> out;
+    const fs::path folder = fs::path(TUG_SOURCE_DIR) / "content" / "solutions";
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return out;
+    static const std::regex name(R"((level|bonus)_(\d+)\.script)");
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        std::smatch m;
+        const std::string file = entry.path().filename().string();
+        if (!std::regex_match(file, m, name)) continue;
+        out.push_back({entry.path().stem().string(), entry.path().string(), std::stoi(m[2]),
+                       m[1] == "bonus"});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const Solution& a, const Solution& b) { return a.name < b.name; });
+    return out;
+}
+
+/// The steps of a script (comments and blank lines dropped), with their absolute game times.
+struct Step {
+    double time = 0;
+    std::string text;  // the line without its time
+};
+
+std::vector<Step> ReadSteps(const std::string& script) {
+    std::vector<Step> out;
+    std::istringstream in(script);
+    std::string line;
+    double previous = 0;
+    while (std::getline(in, line)) {
+        if (auto hash = line.find('#'); hash != std::string::npos) {
+            // A '#' inside quotes is part of a path; solutions keep comments on lines of their own.
+            if (std::count(line.begin(), line.begin() + static_cast<long>(hash), '"') % 2 == 0) {
+                line.erase(hash);
+            }
+        }
+        std::istringstream words(line);
+        std::string time;
+        if (!(words >> time)) continue;
+        double t = time[0] == '+' ? previous + std::stod(time.substr(1)) : std::stod(time);
+        std::string rest;
+        std::getline(words, rest);
+        out.push_back({t, rest});
+        previous = t;
+    }
+    return out;
+}
+
+/// The level numbers of the "level_won" lines of a trace (bonus levels negative).
+std::vector<int> WonLevels(const std::string& trace) {
+    std::vector<int> out;
+    std::istringstream in(trace);
+    std::string line;
+    while (std::getline(in, line)) {
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_discarded() || j.value("kind", "") != "level_won") continue;
+        const int level = j.value("level", 0);
+        out.push_back(j.value("bonus", false) ? -level : level);
+    }
+    return out;
+}
+
+/// Runs `script` headless from a data folder whose progress starts the solution's level.
+ProcessResult Play(const Solution& s, const std::string& script, double seconds, TempDir& dir,
+                   std::string& trace) {
+    if (!s.bonus) {
+        WriteText(dir.file("saveData.json"),
+                  R"({"HighestLevel":)" + std::to_string(s.level) + R"(,"HighestBonusLevel":0})");
+    }
+    WriteText(dir.file("run.script"), script);
+    std::ostringstream length;
+    length << seconds;
+    ProcessResult r = RunTug(
+        {"--headless", "--seed", "7", "--data-dir", dir.path(), "--script", dir.file("run.script"),
+         "--trace", dir.file("trace.jsonl"), "--seconds", length.str()},
+        240.0);
+    trace = ReadText(dir.file("trace.jsonl"));
+    return r;
+}
+
+class LevelSolutionTest : public ::testing::TestWithParam<Solution> {};
+
+TEST_P(LevelSolutionTest, SolutionWinsTheLevel) {
+    const Solution& s = GetParam();
+    if (s.bonus) GTEST_SKIP() << "bonus levels are reached through four wins first";
+    TempDir dir;
+    std::string trace;
+    ProcessResult r = Play(s, ReadText(s.file), kMaxRunSeconds, dir, trace);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<int> won = WonLevels(trace);
+    EXPECT_NE(std::find(won.begin(), won.end(), s.level), won.end())
+        << s.file << " did not win level " << s.level << "\n"
+        << r.err;
+}
+
+TEST_P(LevelSolutionTest, LevelLeftAloneIsNotWon) {
+    const Solution& s = GetParam();
+    if (s.bonus) GTEST_SKIP() << "bonus levels are reached through four wins first";
+    const std::vector<Step> steps = ReadSteps(ReadText(s.file));
+    ASSERT_GE(steps.size(), 2u) << s.file << ": the Play press and the start tap come first";
+    ASSERT_NE(steps[1].text.find("tap"), std::string::npos)
+        << s.file << ": the second step must be the tap on the start object";
+    std::ostringstream script;
+    script << steps[0].time << " " << steps[0].text << "\n"
+           << steps[1].time << " " << steps[1].text << "\n";
+    TempDir dir;
+    std::string trace;
+    const double seconds = steps[1].time + kStartTransition + kIdleSeconds + kWinDelay;
+    ProcessResult r = Play(s, script.str(), seconds, dir, trace);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(trace.find(R"("kind":"screen")"), std::string::npos) << "the game never started";
+    EXPECT_TRUE(WonLevels(trace).empty()) << "level " << s.level << " won without any input";
+}
+
+std::string NameOf(const ::testing::TestParamInfo<Solution>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelSolutionTest, ::testing::ValuesIn(Solutions()), NameOf);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LevelSolutionTest);
+
+}  // namespace
+}  // namespace tug
