@@ -65,6 +65,7 @@ BehaviourTest::BehaviourTest() {
     world.AddSystem<AudioSystem>(std::move(recorder));
 
     RegisterPhysicsTypes();
+    RegisterAudioTypes();
     RegisterRenderTypes();
     RegisterUITypes();
     RegisterSkeletonTypes();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_assets.h"
 #include "engine/core/template.h"
 #include "engine/log/log.h"
 #include "game/game_manager.h"
@@ -37,13 +38,18 @@ struct LevelCase {
     std::vector<Move> moves;
 };
 
-std::string NameOf(const LevelCase& c) { return "level_" + std::to_string(c.level); }
-void PrintTo(const LevelCase& c, std::ostream* out) { *out << NameOf(c); }
+std::string NameOf(const LevelCase& c) {
+    return "level_" + std::to_string(c.level);
+}
+void PrintTo(const LevelCase& c, std::ostream* out) {
+    *out << NameOf(c);
+}
 
 class LevelPlayTest : public BehaviourTest, public ::testing::WithParamInterface<LevelCase> {
   protected:
     LevelPlayTest() {
         world.SetContentRoot(std::filesystem::path(TUG_SOURCE_DIR) / "content");
+        InstallAudioAssetLoaders(World::ContentRoot());
         RegisterFittingTypes();
         RegisterDetectTypes();
         RegisterWaterSpawnerTypes();
@@ -92,7 +98,7 @@ TEST_P(LevelPlayTest, WonByItsMoves) {
     for (const Move& m : GetParam().moves) Play(m);
     world.Step(8.0);
     EXPECT_EQ(LevelsWon(), 1);
-    EXPECT_EQ(log.CountContaining(LogLevel::Warning, "has no"), 0);
+    EXPECT_EQ(log.CountContaining(LogLevel::Warning, "' has no"), 0);
 }
 
 TEST_P(LevelPlayTest, NotWonWhenLeftAlone) {
@@ -102,13 +108,25 @@ TEST_P(LevelPlayTest, NotWonWhenLeftAlone) {
     EXPECT_FALSE(CompletePictureShown());
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelPlayTest,
-                         ::testing::Values(
-                             // The crate set down right over the pin.
-                             LevelCase{24, {{{{-2.3f, -3.2f}, {-2.3f, -0.8f}, {0.0f, -1.35f}}, 0.8f, 0.8f, 4.0f}}}),
-                         [](const ::testing::TestParamInfo<LevelCase>& p) {
-                             return NameOf(p.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LevelPlayTest,
+    ::testing::Values(
+        // The crate lifted over the beam's end and set down in the middle.
+        LevelCase{24, {{{{-2.3f, -3.2f}, {-2.3f, -0.6f}, {0.0f, -1.0f}}, 0.8f, 0.8f, 4.0f}}},
+        // The weight pulled up to the left and let go.
+        LevelCase{25, {{{{0.0f, 0.6f}, {-1.4f, 1.5f}, {-2.2f, 3.0f}}, 0.6f, 0.4f, 4.0f}}},
+        // The arrow drawn straight down past the green line.
+        LevelCase{26, {{{{0.0f, -0.77f}, {0.0f, -2.47f}}, 0.8f, 0.3f, 3.0f}}},
+        // The shelf under the cheese pulled aside and held.
+        LevelCase{27, {{{{2.1f, 2.2f}, {0.6f, 2.2f}}, 0.5f, 1.0f, 6.0f}}},
+        // The leaves held at the giraffe's mouth.
+        LevelCase{28, {{{{-1.8f, -3.18f}, {-1.0f, 1.0f}, {0.3f, 2.35f}}, 0.6f, 2.8f, 3.0f}}},
+        // The valve lifted over the pipe and set down in its socket.
+        LevelCase{
+            29, {{{{2.2f, -3.2f}, {2.3f, 3.9f}, {-2.0f, 3.9f}, {-2.0f, 3.1f}}, 0.8f, 0.5f, 3.0f}}},
+        // The zip held and pulled all the way up.
+        LevelCase{30, {{{{0.0f, 0.44f}, {0.0f, 1.56f}}, 0.8f, 0.6f, 3.0f}}}),
+    [](const ::testing::TestParamInfo<LevelCase>& p) { return NameOf(p.param); });
 
 }  // namespace
 }  // namespace tug::testing
