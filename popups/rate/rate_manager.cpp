@@ -150,6 +150,8 @@ void RateManager::ShowFeedback() {
     if (showFB) return;
     showFB = true;
     if (GameObject* feedback = feedbackObj.get()) {
+        // Authored hidden, so that nothing of it shows before it has grown.
+        feedback->SetActive(true);
         feedback->transform()->setLocalScale({0.0f, 0.0f, 0.0f});
     }
     SetActive(titleObject, false);
