@@ -96,7 +96,7 @@ class DialogWindowTest : public DialogFixture {
         std::filesystem::create_directories(shots);
     }
     ~DialogWindowTest() override {
-        if (previousDispatcher) Dispatcher::Install(std::move(previousDispatcher));
+        Dispatcher::Install(std::move(previousDispatcher));  // none before: a fresh one on next use
         GameManager::ResetState();
         UserData::Data = User{};
     }
