@@ -120,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The shelf under the cheese pulled aside and held.
         LevelCase{27, {{{{2.1f, 2.2f}, {0.6f, 2.2f}}, 0.5f, 1.0f, 6.0f}}},
         // The leaves held at the giraffe's mouth.
-        LevelCase{28, {{{{-1.8f, -3.18f}, {-1.0f, 1.0f}, {0.3f, 2.35f}}, 0.6f, 2.8f, 3.0f}}},
+        LevelCase{
+            28,
+            {{{{-1.8f, -3.18f}, {-1.0f, 1.0f}, {-0.5f, 2.9f}, {0.3f, 2.4f}}, 0.5f, 2.8f, 3.0f}}},
         // The valve lifted over the pipe and set down in its socket.
         LevelCase{
             29, {{{{2.2f, -3.2f}, {2.3f, 3.9f}, {-2.0f, 3.9f}, {-2.0f, 3.1f}}, 0.8f, 0.5f, 3.0f}}},
