@@ -9,6 +9,7 @@
 #include "engine/core/reflect.h"
 #include "engine/core/template.h"
 #include "engine/log/log.h"
+#include "engine/log/trace.h"
 #include "game/game_ui_manager.h"
 #include "game/level_manager.h"
 #include "game/user_data.h"
@@ -87,6 +88,13 @@ void GameManager::ReplayLevel(bool start) {
 }
 
 void GameManager::OnCompleteLevel() {
+    // The one observable mark of a won level: once per level in progress (a second call for the
+    // same level, with none in progress any more, records nothing new). A bonus level is named
+    // by its place in the bonus list.
+    if (Status == GameStatus::Continue) {
+        Trace::Emit("level_won", {{"level", isBonusLevel ? currentLevelIndex + 1 : LevelSelected},
+                                  {"bonus", isBonusLevel}});
+    }
     LevelManager* levels = LevelManager::Get();
     AnalyticsManager* analytics = AnalyticsManager::instance.get();
     if (LevelSelected == levels->HighestLevel() && analytics) analytics->LogCountEndLevel();

@@ -12,6 +12,7 @@
 #include "engine/ui/ui.h"
 #include "engine/water/water_emitter.h"
 #include "game/game_types.h"
+#include "mechanics/detect/detect_types.h"
 #include "mechanics/drag/drag_types.h"
 #include "mechanics/fitting/fitting_types.h"
 #include "mechanics/stick/stick_types.h"
@@ -41,6 +42,7 @@ void RegisterAllTypes() {
     RegisterWaterTypes();
     RegisterSkeletonTypes();
     RegisterMechanicsDragTypes();
+    RegisterDetectTypes();
     RegisterFittingTypes();
     RegisterStickTypes();
     RegisterWaterSpawnerTypes();

@@ -22,6 +22,7 @@
 #include "game/level_manager.h"
 #include "game/setting_data.h"
 #include "game/user_data.h"
+#include "mechanics/detect/detect_types.h"
 #include "mechanics/drag/drag_types.h"
 #include "mechanics/drag/line_drawer.h"
 #include "mechanics/fitting/background_filler.h"
@@ -93,6 +94,7 @@ LevelLoopTest::LevelLoopTest() {
     PopupSystem::RegisterPopupFrameworkTypes();
     RegisterGameTypes();
     RegisterMechanicsDragTypes();
+    RegisterDetectTypes();
     RegisterFittingTypes();
     RegisterAnalyticsTypes();
 

@@ -1,6 +1,6 @@
 // The shipped levels: the catalogue and its icons load, every level template builds without a
-// complaint and has the shape the level loop relies on, its start object starts it, and the
-// first level can be won by dragging the ball into the basket.
+// complaint and has the shape the level loop relies on, its start object starts it, and each
+// level is won by its moves (and not while left alone).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +13,7 @@
 #include "engine/physics/rigidbody2d.h"
 #include "game/level_manager.h"
 #include "game/play.h"
+#include "game/user_data.h"
 #include "mechanics/drag/draggable_object.h"
 #include "mechanics/drag/draggable_object_no_reback.h"
 #include "mechanics/drag/rotate_by_drag.h"
@@ -137,6 +138,9 @@ TEST_P(EachLevel, ItsStartObjectStartsItWithoutAComplaint) {
         EXPECT_LT(std::abs(at.x), 2.9f) << body->name() << " stays in view";
         EXPECT_GT(at.y, -3.6f) << body->name() << " rests above the ground";
     }
+    world.Step(13.0);
+    EXPECT_FALSE(headerComplete->activeSelf()) << "left alone, the level is not won";
+    EXPECT_EQ(UserData::Data.HighestLevel, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, EachLevel, ::testing::Values(1, 2, 3),
@@ -215,6 +219,13 @@ TEST_P(LevelSolution, TheBallEndsInTheBasket) {
         default:
             FAIL() << "no solution for level " << GetParam();
     }
+    // The goal zone has counted the ball: the level closes under the white screen.
+    world.Step(3.0);
+    EXPECT_TRUE(headerComplete->activeSelf()) << "the completion screen is up";
+    EXPECT_TRUE(Play::Get()->End->activeSelf());
+    EXPECT_EQ(GameManager::LevelSelected, GetParam() + 1);
+    EXPECT_EQ(UserData::Data.HighestLevel, 2) << "a fresh store's highest level 1, advanced once";
+    EXPECT_EQ(GameManager::Status, GameStatus::New);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelSolution, ::testing::Values(1, 2, 3),
