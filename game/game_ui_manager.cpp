@@ -6,6 +6,7 @@
 #include "audio/sound_manager.h"
 #include "engine/core/reflect.h"
 #include "game/game_manager.h"
+#include "game/user_data.h"
 #include "popups/framework/popup_manager.h"
 
 namespace tug {
@@ -23,6 +24,7 @@ void GameUIManager::Reflect(TypeBuilder<GameUIManager>& t) {
         .field("ImageComplete", &GameUIManager::ImageComplete)
         .field("ScreenBonusLevel", &GameUIManager::ScreenBonusLevel)
         .field("Textlevel", &GameUIManager::Textlevel)
+        .field("rateManager", &GameUIManager::rateManager)
         .field("CompleteSound", &GameUIManager::CompleteSound)
         .method("OnLevelStart", &GameUIManager::OnLevelStart)
         .method("OnLevelBonusStart", &GameUIManager::OnLevelBonusStart)
@@ -53,7 +55,10 @@ void GameUIManager::OnLevelStart() {
     SetActive(Header, true);
     EnableCompleteImage(false);
     SetActive(ScreenBonusLevel, false);
-    // The rating prompt (asked for once the highest level is above 1) joins with the rating flow.
+    // The rating panel decides by its own counter whether this is the moment.
+    if (UserData::Data.HighestLevel > 1) {
+        if (Vesk::Rate::RateManager* rate = rateManager.get()) rate->ShowPopup(false);
+    }
 }
 
 void GameUIManager::OnLevelBonusStart() {

@@ -19,6 +19,7 @@
 #include "engine/core/object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
+#include "popups/rate/rate_manager.h"
 
 namespace tug {
 
@@ -45,6 +46,8 @@ class GameUIManager : public MonoSingleton<GameUIManager> {
     Ref<GameObject> ScreenBonusLevel;
     /// The level title.
     Ref<Text> Textlevel;
+    /// The rating panel, asked at every normal level start once level 1 has been passed.
+    Ref<Vesk::Rate::RateManager> rateManager;
     /// Played when the completion picture is shown.
     std::shared_ptr<AudioClip> CompleteSound;
 
