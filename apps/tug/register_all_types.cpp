@@ -12,6 +12,7 @@
 #include "engine/ui/ui.h"
 #include "engine/water/water_emitter.h"
 #include "game/game_types.h"
+#include "mechanics/behaviours/behaviour_types.h"
 #include "mechanics/detect/detect_types.h"
 #include "mechanics/drag/drag_types.h"
 #include "mechanics/fitting/fitting_types.h"
@@ -20,6 +21,8 @@
 #include "monetisation/monetisation_types.h"
 #include "popups/dialogs/dialog_types.h"
 #include "popups/framework/popup_framework.h"
+#include "popups/rate/rate_types.h"
+#include "sdk/ad_views/ad_views.h"
 #include "services/analytics/analytics_manager.h"
 #include "services/notifications/notification_config.h"
 
@@ -33,6 +36,7 @@ void RegisterAllTypes() {
     RegisterAnimTypes();
     PopupSystem::RegisterPopupFrameworkTypes();
     RegisterDialogTypes();
+    RegisterRateTypes();
     RegisterAppTypes();
     RegisterGameTypes();
     RegisterSoundTypes();
@@ -42,6 +46,7 @@ void RegisterAllTypes() {
     RegisterWaterTypes();
     RegisterSkeletonTypes();
     RegisterMechanicsDragTypes();
+    RegisterBehaviourTypes();
     RegisterDetectTypes();
     RegisterFittingTypes();
     RegisterStickTypes();
@@ -54,6 +59,8 @@ void RegisterAllTypes() {
     TUG_USE_TYPE(RenderStatsScript);
     TUG_USE_TYPE(ModelOutline);
     NotificationConfig::UseContentFiles();
+    // The stand-in SDKs' ads are drawn in the window over the game.
+    Ads::InstallAdViews();
 }
 
 }  // namespace tug
