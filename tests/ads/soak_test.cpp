@@ -1,6 +1,8 @@
 // Many random placement requests against an SDK that fails loads and shows at random: every
 // interstitial completion runs exactly once, rewarded actions at most once, and when the run
 // settles nothing is left held.
+#include <cstdint>
+#include <cstdlib>
 #include <map>
 
 #include "sdk/dispatcher/sdk_random.h"
@@ -12,8 +14,12 @@ namespace {
 using AdsSoakTest = AdsFixture;
 
 TEST_F(AdsSoakTest, TwoThousandRandomRequestsEachCompleteOnce) {
-    SdkRandom rng(20261223);
-    mediation->Reseed(77);
+    // TUG_SOAK_SEED explores other runs; the suite uses the fixed one.
+    const char* seedText = std::getenv("TUG_SOAK_SEED");
+    const std::uint64_t seed =
+        seedText != nullptr ? std::strtoull(seedText, nullptr, 10) : 20261223;
+    SdkRandom rng(seed);
+    mediation->Reseed(seed + 77);
     mediation->settings(MediationFormat::Interstitial).fillRate = 0.6;
     mediation->settings(MediationFormat::Rewarded).fillRate = 0.6;
     config->inter_ad_capping_time = 3;
