@@ -171,6 +171,27 @@ TEST_F(StickWorldTest, AStickHoldingOneHolderIgnoresTouchesOfAnother) {
     EXPECT_FALSE(JointOf(far)->enabled());
 }
 
+TEST_F(StickWorldTest, ADraggedHolderSticksWithItsOwnJointNotTheDragJoint) {
+    // A holder the finger can drag: its TargetJoint2D comes first on the object.
+    GameObject* go = Build(R"({"name": "Tray", "components": [
+        {"type": "Rigidbody2D", "gravityScale": 0},
+        {"type": "BoxCollider2D", "size": [1, 0.4]},
+        {"type": "TargetJoint2D"},
+        {"type": "HingeJoint2D", "enabled": false},
+        {"type": "Stickable"}]})");
+    auto* holder = go->GetComponent<Stickable>();
+    auto* drag = go->GetComponent<TargetJoint2D>();
+    auto* hinge = go->GetComponent<HingeJoint2D>();
+    EXPECT_EQ(holder->joint2D.get(), hinge);
+
+    Stick* ball = Ball(0.0f, -1);
+    world.Step(0.5);
+    ASSERT_EQ(ball->Stickable.get(), holder);
+    EXPECT_TRUE(hinge->enabled());
+    EXPECT_EQ(hinge->connectedBody(), BodyOf(ball));
+    EXPECT_EQ(drag->connectedBody(), nullptr) << "the drag joint is left alone";
+}
+
 TEST_F(StickWorldTest, ADetectorZoneReleasesTheHeldObjectWhichCanStickAgain) {
     Stickable* holder = Holder(0.0f, -1);
     Stick* ball = Ball(0.0f, -1);
