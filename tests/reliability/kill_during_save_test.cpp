@@ -145,11 +145,19 @@ class SavingProcess : public ::testing::Test {
 
 TEST_F(SavingProcess, ProgressFileKilledAtRandomMomentsHoldsTheOldOrTheNewRecord) {
     const std::string path = UserData::FilePath();
-    UserData::Data = User{1, 1};  // every record the saver writes is {level, level % 7}
-    ASSERT_TRUE(UserData::Save());
-    int confirmed = 1;
+    // How long one save takes here (two syncs): the kills spread over about two of them.
+    std::vector<double> lengths;
+    for (int i = 0; i < 5; ++i) {
+        UserData::Data = User{1, 1};  // every record the saver writes is {level, level % 7}
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(UserData::Save());
+        lengths.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(lengths.begin(), lengths.end());
     std::mt19937 random(7);
-    std::uniform_int_distribution<int> moment(0, 4000);
+    std::uniform_real_distribution<double> moment(0.0, 2.0 * lengths[2] * 1e6);
+    int confirmed = 1;
     const int rounds = KillRounds();
     long long saves = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -157,12 +165,18 @@ TEST_F(SavingProcess, ProgressFileKilledAtRandomMomentsHoldsTheOldOrTheNewRecord
         ASSERT_EQ(pipe(fds), 0);
         const pid_t pid = ForkSaver(confirmed, fds[1]);
         close(fds[1]);
-        SleepMicros(moment(random));
+        // Once the first save is done the saver is in its stream of saves; the kill lands at a
+        // random point of a later one.
+        int reported = confirmed, level = 0;
+        if (read(fds[0], &level, sizeof level) == static_cast<ssize_t>(sizeof level)) {
+            reported = level;
+            ++saves;
+        }
+        SleepMicros(static_cast<long long>(moment(random)));
         kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saver stopped by itself: " << status;
-        int reported = confirmed, level = 0;
         while (read(fds[0], &level, sizeof level) == static_cast<ssize_t>(sizeof level)) {
             reported = level;
             ++saves;
@@ -178,7 +192,7 @@ TEST_F(SavingProcess, ProgressFileKilledAtRandomMomentsHoldsTheOldOrTheNewRecord
             << reported;
         confirmed = loaded->HighestLevel;
     }
-    // The kills land in a stream of saves, not before the first one.
+    // Some kills came after more saves than the first one.
     EXPECT_GT(saves, rounds);
 }
 

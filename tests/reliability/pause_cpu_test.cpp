@@ -9,7 +9,9 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -47,7 +49,16 @@ Window FindWindow(Display* display, const char* title) {
     return found;
 }
 
+// A window that is not mapped yet cannot take the focus; such errors must not end the test.
+int IgnoreXErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
 enum class Away { FocusLost, Minimized };
+
+void PrintTo(Away away, std::ostream* os) {
+    *os << (away == Away::FocusLost ? "FocusLost" : "Minimized");
+}
 
 class PauseCpuTest : public ::testing::TestWithParam<Away> {
   protected:
@@ -71,6 +82,7 @@ TEST_P(PauseCpuTest, PausedGameUsesAtMostTwoPercentOfACore) {
 
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
+    XSetErrorHandler(IgnoreXErrors);
     Window window = 0;
     for (int i = 0; i < 300 && window == 0 && game.running(); ++i) {
         window = FindWindow(display, "Tug");
@@ -112,6 +124,8 @@ TEST_P(PauseCpuTest, PausedGameUsesAtMostTwoPercentOfACore) {
     if (other != 0) XDestroyWindow(display, other);
     XCloseDisplay(display);
 
+    std::printf("running: %.3f s of CPU per second; paused: %.4f s over %.0f s (%.2f %%)\n",
+                running, paused, seconds, 100.0 * paused / seconds);
     // The measure would have caught a game that kept running.
     EXPECT_GT(running, 0.02) << "the running game used " << running << " s of CPU in 1 s";
     EXPECT_LE(paused / seconds, 0.02) << "paused for " << seconds << " s, used " << paused
