@@ -1,0 +1,92 @@
+// The ads in the real binary, headless: with the remote configuration fetched and consent given,
+// the app-open ad covers the end of loading, and on the home screen the bottom banner rotates
+// from the ad network's collapsible banner to the mediation banner and back, each impression
+// reported as revenue.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/run_process.h"
+
+namespace tug::e2e {
+namespace {
+
+std::vector<nlohmann::json> TraceLines(const std::string& path) {
+    std::vector<nlohmann::json> out;
+    std::istringstream in(ReadText(path));
+    std::string line;
+    while (std::getline(in, line)) out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+
+/// The first line of `kind` matching every member of `match` at or after game time `from`, or
+/// null.
+const nlohmann::json* Find(const std::vector<nlohmann::json>& trace, const std::string& kind,
+                           const nlohmann::json& match, double from = 0.0) {
+    for (const auto& j : trace) {
+        if (j["kind"] != kind || j["t"].get<double>() < from - 1e-9) continue;
+        bool all = true;
+        for (const auto& [key, value] : match.items())
+            all = all && j.contains(key) && j[key] == value;
+        if (all) return &j;
+    }
+    return nullptr;
+}
+
+constexpr const char* kConfig = R"({"inter_ad_on_off": true, "banner_ad_on_off": true,
+"collap_ad_on_off": true, "mrec_ad_on_off": true, "open_ad_on_off": true,
+"banner_ad_MAX_on_off": true, "native_ad_on_off": true, "rate_on_off": true,
+"inter_ad_capping_time": 12, "open_ad_capping_time": 35, "time_refresh_banner": 30,
+"collap_life_time": 8, "mrec_ad_id": "0123456789abcdef"})";
+
+TEST(AdsE2ETest, AppOpenAtLoadingThenTheBannerRotationOnTheHomeScreen) {
+    TempDir dir;
+    WriteText(dir.file("config.json"), kConfig);
+    ProcessResult r =
+        RunTug({"--headless", "--seconds", "60", "--seed", "5", "--data-dir", dir.file("data"),
+                "--remote-config", dir.file("config.json"), "--trace", dir.file("trace")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto trace = TraceLines(dir.file("trace"));
+
+    // The app-open ad is shown at the end of loading and the home screen follows it.
+    const auto* appOpen = Find(trace, "ad", {{"event", "show"}, {"format", "app_open"}});
+    ASSERT_NE(appOpen, nullptr);
+    const auto* home = Find(trace, "screen", {{"name", "Home"}});
+    ASSERT_NE(home, nullptr);
+    EXPECT_LT((*appOpen)["t"].get<double>(), (*home)["t"].get<double>());
+    const double homeAt = (*home)["t"];
+
+    // Five seconds after the home screen: the collapsible banner, paid for once on screen.
+    const auto* collapsible =
+        Find(trace, "ad", {{"event", "request"}, {"sdk", "adnetwork"}, {"collapsible", "bottom"}});
+    ASSERT_NE(collapsible, nullptr);
+    EXPECT_NEAR((*collapsible)["t"].get<double>() - homeAt, 5.0, 0.1);
+    const double collapAt = (*collapsible)["t"];
+    int bannerRevenue = 0;
+    for (const auto& j : trace) {
+        if (j["kind"] == "analytics" && j["event"] == "ad_impression" &&
+            j["params"]["ad_format"] == "BANNER" && j["params"]["currency"] == "USD") {
+            ++bannerRevenue;
+        }
+    }
+    EXPECT_GE(bannerRevenue, 2) << "the collapsible and the mediation banner";
+
+    // Eight seconds later the mediation banner takes the slot, and 30 s after that a fresh
+    // collapsible banner is asked for.
+    const auto* mediation =
+        Find(trace, "ad", {{"event", "show"}, {"sdk", "mediation"}, {"format", "banner"}});
+    ASSERT_NE(mediation, nullptr);
+    EXPECT_NEAR((*mediation)["t"].get<double>() - collapAt, 8.0, 0.1);
+    const auto* again =
+        Find(trace, "ad", {{"event", "request"}, {"sdk", "adnetwork"}, {"collapsible", "bottom"}},
+             collapAt + 1.0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NEAR((*again)["t"].get<double>() - (*mediation)["t"].get<double>(), 30.0, 0.1);
+}
+
+}  // namespace
+}  // namespace tug::e2e
