@@ -22,17 +22,25 @@ void PopupSelectLevel::Reflect(TypeBuilder<PopupSelectLevel>& t) {
 void PopupSelectLevel::Open() {
     LevelManager* levels = LevelManager::Get();
     Transform* content = RectContent.get();
+    // Opening a list that is still up builds it anew rather than adding a second copy.
+    for (const Ref<GameObject>& built : built_) {
+        if (GameObject* object = built.get()) DestroyImmediate(object);
+    }
+    built_.clear();
+    nativeAds.clear();
     if (levels != nullptr && levels->Data && content != nullptr && Item) {
         const std::vector<Level>& list = levels->Data->Levels;
         Ref<PopupSelectLevel> self(this);
         for (std::size_t i = 0; i < list.size(); ++i) {
             LevelItem* item = Instantiate(Item.get(), content);
+            built_.emplace_back(item->gameObject());
             item->Set(static_cast<int>(i) + 1, list[i].LevelIcon, [self] {
                 if (self) self->Hide(nullptr);
             });
             if (i != 0 && i % 3 == 0 && AdsItem) {
                 RectTransform* slot = Instantiate(AdsItem.get(), content);
                 slot->gameObject()->SetActive(true);
+                built_.emplace_back(slot->gameObject());
                 if (auto* ads = slot->GetComponent<NativeAds>()) nativeAds.emplace_back(ads);
             }
         }

@@ -47,6 +47,10 @@ class PopupSelectLevel : public SingletonPopup<PopupSelectLevel>, public NativeA
     const std::vector<Ref<NativeAds>>& NativeAdSlots() const override { return nativeAds; }
 
     static void Reflect(TypeBuilder<PopupSelectLevel>& t);
+
+  private:
+    /// The items and slots the last Open made.
+    std::vector<Ref<GameObject>> built_;
 };
 
 }  // namespace tug::PopupSystem

@@ -163,6 +163,10 @@ TEST_F(SelectLevelTest, EachOpeningStartsFromAnEmptyList) {
     EXPECT_EQ(AdsManager::forceAdsPosition, "close_level");
     popup = OpenList();
     EXPECT_EQ(Layout(popup), "1 2 3 4 ad 5 soon");
+    popup->Open();  // again while it is up: built anew, not twice
+    world.Step(1.0);
+    EXPECT_EQ(Layout(popup), "1 2 3 4 ad 5 soon");
+    EXPECT_EQ(popup->nativeAds.size(), 1u);
 }
 
 TEST_F(SelectLevelTest, PickingALevelLoadsItAtTheWhitePeakAndClosesTheList) {
