@@ -144,8 +144,8 @@ const AdViewLayout::Item* AdViewLayout::fullscreen() const {
 }
 
 AdViewsSystem::AdViewsSystem(RenderSystem& render) : render_(render) {
-    pass_ = render_.AddPass(kRenderPassOrder, [](RenderDevice& device) {
-        Draw(device, AdViewLayout::Current(device.width(), device.height()));
+    pass_ = render_.AddPass(kRenderPassOrder, [this](RenderDevice& device) {
+        Draw(device, AdViewLayout::Current(device.width(), device.height()), scratch_);
     });
 }
 
@@ -154,13 +154,18 @@ AdViewsSystem::~AdViewsSystem() {
 }
 
 void AdViewsSystem::PreUpdate(World&) {
-    const AdViewLayout layout = AdViewLayout::Current(Screen::width(), Screen::height());
-    const AdViewLayout::Item* full = layout.fullscreen();
-    if (full == nullptr) {
+    auto* mediation = Ads::simulatedMediation();
+    auto* network = Ads::simulatedNetwork();
+    const bool fullscreen = (mediation != nullptr && mediation->fullscreenShowing()) ||
+                            (network != nullptr && network->appOpenShowing());
+    if (!fullscreen) {
         closing_ = false;
         return;
     }
     if (closing_ || !Input::GetMouseButtonDown(0)) return;
+    const AdViewLayout layout = AdViewLayout::Current(Screen::width(), Screen::height());
+    const AdViewLayout::Item* full = layout.fullscreen();
+    if (full == nullptr) return;
     const Vector3 p = Input::mousePosition();
     const Vector2 down{p.x, static_cast<float>(Screen::height()) - p.y};
     const float dx = down.x - full->closeCentre.x;
@@ -169,18 +174,18 @@ void AdViewsSystem::PreUpdate(World&) {
     const float reach = full->closeRadius * 1.5f;
     if (dx * dx + dy * dy > reach * reach) return;
     bool closed = false;
-    if (auto* mediation = Ads::simulatedMediation(); mediation && mediation->fullscreenShowing()) {
+    if (mediation != nullptr && mediation->fullscreenShowing()) {
         closed = mediation->CloseShowing();
-    } else if (auto* network = Ads::simulatedNetwork(); network && network->appOpenShowing()) {
+    } else if (network != nullptr && network->appOpenShowing()) {
         closed = network->CloseShowing();
     }
     closing_ = closed;
 }
 
-void AdViewsSystem::Draw(RenderDevice& device, const AdViewLayout& layout) {
+void AdViewsSystem::Draw(RenderDevice& device, const AdViewLayout& layout, GeometryBatch& batch) {
     if (layout.items.empty()) return;
     const float dp = Dp(device.width());
-    GeometryBatch batch;
+    batch.Clear();
     ShapeBuilder shapes(batch);
     struct Text {
         std::string text;

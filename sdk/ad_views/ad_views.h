@@ -14,6 +14,7 @@
 
 #include "engine/core/world.h"
 #include "engine/math/vector.h"
+#include "engine/render/render_types.h"
 
 namespace tug {
 
@@ -52,14 +53,15 @@ class AdViewsSystem final : public WorldSystem {
 
     /// A press on a full-screen ad's close button closes it.
     void PreUpdate(World& world) override;
-    /// Draws the layout of this moment into `device`.
-    static void Draw(RenderDevice& device, const AdViewLayout& layout);
+    /// Draws `layout` into `device`, tessellating into `scratch` (kept between frames).
+    static void Draw(RenderDevice& device, const AdViewLayout& layout, GeometryBatch& scratch);
 
     static constexpr int kRenderPassOrder = 1000;
 
   private:
     RenderSystem& render_;
     int pass_ = 0;
+    GeometryBatch scratch_;
     /// A full-screen ad the player asked to close, so one press closes it once.
     bool closing_ = false;
 };
