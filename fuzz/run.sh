@@ -15,8 +15,11 @@ for target in "${targets[@]}"; do
     work="$build/corpus/$target"
     mkdir -p "$work" "$build/findings"
     echo "== fuzz_$target for ${seconds}s"
+    dict=()
+    # The JSON readers share one dictionary of tokens; the script reader needs none.
+    [ "$target" != script ] && dict=(-dict="$here/json.dict")
     set +e
-    "$build/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    "$build/fuzz_$target" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
         "$work" "$here/corpus/$target" >"$build/fuzz_$target.log" 2>&1
     status=$?

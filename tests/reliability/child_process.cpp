@@ -27,6 +27,10 @@ std::map<std::string, std::string> BaseEnvironment() {
     // The game under test never reaches outside this machine.
     env["TUG_TIME_SERVER_URL"] = "http://127.0.0.1:9/";
     env["SDL_AUDIODRIVER"] = "dummy";
+    // A sanitizer build of the game reports the way the suite was told to.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name)) env[name] = value;
+    }
     return env;
 }
 

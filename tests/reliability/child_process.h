@@ -21,7 +21,8 @@ struct ChildOptions {
     std::string workingDir;  ///< empty: the test's own
 };
 
-/// The environment every run starts from: PATH, the closed-port time server, no data folder.
+/// The environment every run starts from: PATH, the closed-port time server, the dummy audio
+/// driver, the sanitizer options of the suite, and no data folder.
 std::map<std::string, std::string> BaseEnvironment();
 
 class Child {
