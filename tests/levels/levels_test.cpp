@@ -3,8 +3,10 @@
 //
 // A solution content/solutions/level_NN.script (bonus_NN.script for bonus level NN) is a script
 // of docs/script-format.md played from the home screen of a data folder whose saved progress is
-// level NN, so the first Play press starts that level. Its first two steps are the Play press and
-// the tap on the level's start object; the idle check replays only those two.
+// level NN, so the first Play press starts that level, and where the rating prompt (shown once
+// at the first level start past level 1) has been seen already, as for any player who got that
+// far. Its first two steps are the Play press and the tap on the level's start object; the idle
+// check replays only those two.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -111,6 +113,13 @@ std::vector<int> WonLevels(const std::string& trace) {
     return out;
 }
 
+/// The text of the won levels, for failure messages.
+std::string Text(const std::vector<int>& levels) {
+    std::string out = "[";
+    for (int level : levels) out += (out.size() > 1 ? ", " : "") + std::to_string(level);
+    return out + "]";
+}
+
 /// Runs `script` headless from a data folder whose progress starts the solution's level.
 ProcessResult Play(const Solution& s, const std::string& script, double seconds, TempDir& dir,
                    std::string& trace) {
@@ -118,6 +127,10 @@ ProcessResult Play(const Solution& s, const std::string& script, double seconds,
         WriteText(dir.file("saveData.json"),
                   R"({"HighestLevel":)" + std::to_string(s.level) + R"(,"HighestBonusLevel":0})");
     }
+    // The rating prompt has had its one showing (its counter is past the level it shows at).
+    ProcessResult prefs =
+        RunTug({"prefs", "set", "--int", "done_rate", "2", "--data-dir", dir.path()});
+    if (prefs.exitCode != 0) return prefs;
     WriteText(dir.file("run.script"), script);
     std::ostringstream length;
     length << seconds;
@@ -140,7 +153,7 @@ TEST_P(LevelSolutionTest, SolutionWinsTheLevel) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::vector<int> won = WonLevels(trace);
     EXPECT_NE(std::find(won.begin(), won.end(), s.level), won.end())
-        << s.file << " did not win level " << s.level << "\n"
+        << s.file << " did not win level " << s.level << "; levels won: " << Text(won) << "\n"
         << r.err;
 }
 
@@ -160,7 +173,8 @@ TEST_P(LevelSolutionTest, LevelLeftAloneIsNotWon) {
     ProcessResult r = Play(s, script.str(), seconds, dir, trace);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(trace.find(R"("kind":"screen")"), std::string::npos) << "the game never started";
-    EXPECT_TRUE(WonLevels(trace).empty()) << "level " << s.level << " won without any input";
+    EXPECT_TRUE(WonLevels(trace).empty())
+        << "level " << s.level << " won without any input: " << Text(WonLevels(trace));
 }
 
 std::string NameOf(const ::testing::TestParamInfo<Solution>& info) {
