@@ -85,9 +85,9 @@ void AdsManager::OnDestroy() {
     // Handlers are taken off the SDK they were added to, if it is still the installed one.
     if (MediationService* sdk = Sdk()) {
         sdk->OnSdkInitialized.Remove(sdkInitId_);
-        Unregister(interIds_, 7, 0);
-        Unregister(rewardedIds_, 8, 1);
-        Unregister(bannerIds_, 3, 2);
+        Unregister(HandlerSet::Interstitial);
+        Unregister(HandlerSet::Rewarded);
+        Unregister(HandlerSet::Banner);
         UnregisterMrec();
     }
     if (instance == this) instance = nullptr;
@@ -98,27 +98,40 @@ MediationService* AdsManager::Sdk() const {
     return handlersOn_ == nullptr || handlersOn_ == sdk ? sdk : nullptr;
 }
 
-void AdsManager::Unregister(std::uint64_t* ids, int count, int format) {
+void AdsManager::Unregister(HandlerSet set) {
     MediationService* sdk = Sdk();
-    if (sdk == nullptr) return;
-    if (format == 2) {
-        AdViewEvents& e = sdk->banner;
-        e.OnAdLoaded.Remove(ids[0]);
-        e.OnAdLoadFailed.Remove(ids[1]);
-        e.OnAdRevenuePaid.Remove(ids[2]);
-    } else {
-        FullscreenAdEvents& e =
-            format == 0 ? sdk->interstitial : static_cast<FullscreenAdEvents&>(sdk->rewarded);
-        e.OnAdLoaded.Remove(ids[kLoaded]);
-        e.OnAdLoadFailed.Remove(ids[kLoadFailed]);
-        e.OnAdDisplayed.Remove(ids[kDisplayed]);
-        e.OnAdDisplayFailed.Remove(ids[kDisplayFailed]);
-        e.OnAdClicked.Remove(ids[kClicked]);
-        e.OnAdHidden.Remove(ids[kHidden]);
-        e.OnAdRevenuePaid.Remove(ids[kPaid]);
-        if (format == 1) sdk->rewarded.OnAdReceivedReward.Remove(ids[kReward]);
+    if (sdk != nullptr) {
+        if (set == HandlerSet::Banner) {
+            AdViewEvents& e = sdk->banner;
+            e.OnAdLoaded.Remove(bannerIds_[0]);
+            e.OnAdLoadFailed.Remove(bannerIds_[1]);
+            e.OnAdRevenuePaid.Remove(bannerIds_[2]);
+        } else {
+            const bool rewarded = set == HandlerSet::Rewarded;
+            const std::uint64_t* ids = rewarded ? rewardedIds_ : interIds_;
+            FullscreenAdEvents& e =
+                rewarded ? static_cast<FullscreenAdEvents&>(sdk->rewarded) : sdk->interstitial;
+            e.OnAdLoaded.Remove(ids[kLoaded]);
+            e.OnAdLoadFailed.Remove(ids[kLoadFailed]);
+            e.OnAdDisplayed.Remove(ids[kDisplayed]);
+            e.OnAdDisplayFailed.Remove(ids[kDisplayFailed]);
+            e.OnAdClicked.Remove(ids[kClicked]);
+            e.OnAdHidden.Remove(ids[kHidden]);
+            e.OnAdRevenuePaid.Remove(ids[kPaid]);
+            if (rewarded) sdk->rewarded.OnAdReceivedReward.Remove(ids[kReward]);
+        }
     }
-    std::fill(ids, ids + count, 0);
+    switch (set) {
+        case HandlerSet::Interstitial:
+            std::fill(std::begin(interIds_), std::end(interIds_), 0);
+            break;
+        case HandlerSet::Rewarded:
+            std::fill(std::begin(rewardedIds_), std::end(rewardedIds_), 0);
+            break;
+        case HandlerSet::Banner:
+            std::fill(std::begin(bannerIds_), std::end(bannerIds_), 0);
+            break;
+    }
 }
 
 float AdsManager::RetryDelay(int attempt) {
@@ -153,7 +166,7 @@ void AdsManager::OnSdkInitialized() {
 // ---- interstitials ----
 
 void AdsManager::InitializeInterstitialAds() {
-    Unregister(interIds_, 7, 0);
+    Unregister(HandlerSet::Interstitial);
     FullscreenAdEvents& e = Ads::mediation().interstitial;
     Ref<AdsManager> self = this;
     interIds_[kLoaded] = e.OnAdLoaded.Add([self](const std::string&, const MediationAdInfo&) {
@@ -303,7 +316,7 @@ Routine AdsManager::WaitEndAdsInterval() {
 // ---- rewarded ads ----
 
 void AdsManager::InitializeRewardedAds() {
-    Unregister(rewardedIds_, 8, 1);
+    Unregister(HandlerSet::Rewarded);
     RewardedAdEvents& e = Ads::mediation().rewarded;
     Ref<AdsManager> self = this;
     rewardedIds_[kLoaded] = e.OnAdLoaded.Add([self](const std::string&, const MediationAdInfo&) {
@@ -422,7 +435,7 @@ bool AdsManager::CheckInternet() const {
 
 void AdsManager::InitializeBannerAds() {
     if (!AdConfig::BannerOn() || isDebug) return;
-    Unregister(bannerIds_, 3, 2);
+    Unregister(HandlerSet::Banner);
     AdViewEvents& e = Ads::mediation().banner;
     Ref<AdsManager> self = this;
     bannerIds_[0] = e.OnAdLoaded.Add([self](const std::string& unit, const MediationAdInfo&) {
@@ -477,7 +490,7 @@ void AdsManager::HideBanner() {
 }
 
 void AdsManager::CheckBanner() {
-    Unregister(bannerIds_, 3, 2);
+    Unregister(HandlerSet::Banner);
     InitializeBannerAds();
 }
 

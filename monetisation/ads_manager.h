@@ -152,7 +152,9 @@ class AdsManager : public Component {
     Routine WaitEndAdsInterval();
     Routine RunRewardedAfterWait();
     void ClosingSteps(bool displayFailed);
-    void Unregister(std::uint64_t* ids, int count, int format);
+    enum class HandlerSet { Interstitial, Rewarded, Banner };
+    /// Takes one set of handlers off the SDK they were added to.
+    void Unregister(HandlerSet set);
     void UnregisterMrec();
     MediationService* Sdk() const;
 
