@@ -1,8 +1,8 @@
 #pragma once
 // Build settings of the ad services: the default unit identifiers and the mediation SDK key.
-// They are settings, not secrets kept in code paths: the remote configuration replaces the unit
-// identifiers after a successful fetch, and a build may override each one with an environment
-// variable of the same name (TUG_OPEN_AD_ID, ...).
+// They live in the content file settings/ads.json, not in code: the remote configuration replaces
+// the unit identifiers after a successful fetch, and each value may be overridden by the
+// environment variable named in that file (TUG_OPEN_AD_ID, ...).
 #include <string>
 
 namespace tug::AdSettings {
