@@ -104,6 +104,16 @@ INSTANTIATE_TEST_SUITE_P(
                     o.env["XDG_DATA_HOME"] = root + "/données データ";
                 },
                 "", "données データ/tug"},
+        EnvCase{"NonAsciiHome",
+                [](const std::string& root, ChildOptions& o) { o.env["HOME"] = root + "/ñandú"; },
+                "", "ñandú/.local/share/tug"},
+        EnvCase{"ReadOnlyHome",
+                [](const std::string& root, ChildOptions& o) {
+                    fs::create_directory(root + "/home");
+                    chmod((root + "/home").c_str(), 0555);
+                    o.env["HOME"] = root + "/home";
+                },
+                "Permission denied", "", true},
         EnvCase{"XdgIsAFile",
                 [](const std::string& root, ChildOptions& o) {
                     MakeFile(root + "/file");
