@@ -89,6 +89,16 @@ TEST_P(PauseCpuTest, PausedGameUsesAtMostTwoPercentOfACore) {
         if (window == 0) SleepSeconds(0.1);
     }
     ASSERT_NE(window, 0u) << "no game window\n" << game.err();
+    // Only a mapped window can take the focus.
+    XWindowAttributes attributes{};
+    for (int i = 0; i < 100; ++i) {
+        if (XGetWindowAttributes(display, window, &attributes) != 0 &&
+            attributes.map_state == IsViewable) {
+            break;
+        }
+        SleepSeconds(0.1);
+    }
+    ASSERT_EQ(attributes.map_state, IsViewable) << "the game window is not shown";
 
     // The game has focus, as it would under a window manager, and runs its frames.
     XSetInputFocus(display, window, RevertToNone, CurrentTime);
