@@ -56,7 +56,14 @@ class DispatcherPump : public Component {
     void Update() override { Dispatcher::Pump(); }
 };
 
-class DialogWindowTest : public DialogFixture {
+/// The window and its device; a base listed before the fixture, so that they outlive the
+/// fixture's world (its render and UI systems draw into them until the world is gone).
+struct WindowHolder {
+    std::unique_ptr<Window> window;
+    std::unique_ptr<SdlRenderDevice> renderer;
+};
+
+class DialogWindowTest : public WindowHolder, public DialogFixture {
   protected:
     static void SetUpTestSuite() {
         for (const char* lib :
@@ -76,10 +83,10 @@ class DialogWindowTest : public DialogFixture {
         ASSERT_TRUE(display.available()) << display.reason();
         window = Window::Create({});  // 540 x 960
         ASSERT_NE(window, nullptr);
-        device = SdlRenderDevice::Create(*window, {.software = true, .vsync = false});
-        ASSERT_NE(device, nullptr);
-        device->SetKeepLastFrame(true);
-        world.AddSystem<RenderSystem>(*device);
+        renderer = SdlRenderDevice::Create(*window, {.software = true, .vsync = false});
+        ASSERT_NE(renderer, nullptr);
+        renderer->SetKeepLastFrame(true);
+        world.AddSystem<RenderSystem>(*renderer);
         world.AddSystem<UISystem>();
         RegisterRateTypes();
         previousDispatcher =
@@ -105,7 +112,7 @@ class DialogWindowTest : public DialogFixture {
     Image Shot(const char* name) {
         world.Step(1.0);
         Image image;
-        EXPECT_TRUE(device->ReadPixels(image));
+        EXPECT_TRUE(renderer->ReadPixels(image));
         EXPECT_TRUE(WritePng((shots / (std::string(name) + ".png")).string(), image));
         return image;
     }
@@ -119,8 +126,6 @@ class DialogWindowTest : public DialogFixture {
                std::abs(got.b - want.b) <= tolerance;
     }
 
-    std::unique_ptr<Window> window;
-    std::unique_ptr<SdlRenderDevice> device;
     std::filesystem::path shots;
     std::unique_ptr<MainThreadDispatcher> previousDispatcher;
 };
