@@ -8,6 +8,7 @@
 #include "engine/log/log.h"
 #include "engine/storage/preference_store.h"
 #include "sdk/clock/tamper_resistant_clock.h"
+#include "services/analytics/facebook_mgr.h"
 
 namespace tug {
 
@@ -23,6 +24,7 @@ constexpr const char* kFinalLevel = "final_level";
 
 void RegisterAnalyticsTypes() {
     TUG_USE_TYPE(AnalyticsManager);
+    TUG_USE_TYPE(FacebookMgr);
 }
 
 void AnalyticsManager::Reflect(TypeBuilder<AnalyticsManager>& t) {
@@ -31,7 +33,11 @@ void AnalyticsManager::Reflect(TypeBuilder<AnalyticsManager>& t) {
         .method("LogResetLevel", &AnalyticsManager::LogResetLevel)
         .method("LogShowBonusLevel", &AnalyticsManager::LogShowBonusLevel)
         .method("LogPlayLevelBonusEvent", &AnalyticsManager::LogPlayLevelBonusEvent)
-        .method("LogCountEndLevel", &AnalyticsManager::LogCountEndLevel);
+        .method("LogCountEndLevel", &AnalyticsManager::LogCountEndLevel)
+        .method("LogCountEvent", &AnalyticsManager::LogCountEvent)
+        .method("LogPlayModeEvent", &AnalyticsManager::LogPlayModeEvent)
+        .method("ATTShow", &AnalyticsManager::ATTShow)
+        .method("ATTSuccess", &AnalyticsManager::ATTSuccess);
 }
 
 AnalyticsManager::AnalyticsManager() : prefs_(&playerPrefs_) {}
@@ -113,6 +119,33 @@ void AnalyticsManager::LogShowBonusLevel(const std::string& level) {
 
 void AnalyticsManager::LogPlayLevelBonusEvent(const std::string& levelIndex) {
     Send("level_bonus_start", {{"level", levelIndex}});
+}
+
+void AnalyticsManager::LogCountEvent(const std::string& eventName) {
+    Send(eventName, {});
+}
+
+void AnalyticsManager::LogLevelCompleteEvent(const std::string& mode, const std::string& level) {
+    Send(mode, {{"level", level}});
+}
+
+void AnalyticsManager::LogPlayModeEvent(const std::string& mode) {
+    Send(AnalyticsEvent::PLAY_MODE, {{"mode", mode}});
+}
+
+void AnalyticsManager::LogAdsEvent(const std::string& eventName, const std::string& placement,
+                                   const std::string& error) {
+    // Every caller names a placement; an event without one says nothing and is not sent.
+    if (placement.empty()) return;
+    Send(eventName, {{"placement", placement}, {"error", error}});
+}
+
+void AnalyticsManager::ATTShow() {
+    Send(AnalyticsEvent::ATT_SHOW, {});
+}
+
+void AnalyticsManager::ATTSuccess() {
+    Send(AnalyticsEvent::ATT_SUCCESS, {});
 }
 
 void AnalyticsManager::LogCountEndLevel() {

@@ -73,6 +73,21 @@ class AnalyticsManager : public MonoBehaviour {
     /// "final_level" without parameters, the first time only.
     void LogCountEndLevel();
 
+    // ---- free-form events (offered for later callers) ----
+    /// `eventName` without parameters, every call.
+    void LogCountEvent(const std::string& eventName);
+    /// The event named `mode` with "level", every call.
+    void LogLevelCompleteEvent(const std::string& mode, const std::string& level);
+    /// "play_mode" with "mode", every call.
+    void LogPlayModeEvent(const std::string& mode);
+    /// `eventName` ("inter_ad", "reward_ad", "banner_ad") with "placement" then "error" (which
+    /// may be empty); nothing when `placement` is empty.
+    void LogAdsEvent(const std::string& eventName, const std::string& placement,
+                     const std::string& error);
+    /// "att_show" / "att_success" without parameters.
+    void ATTShow();
+    void ATTSuccess();
+
     /// Creation: becomes `instance` (or destroys its object when one exists), survives scene
     /// loads, reads "FIRSTTIME" and records the start time.
     void Awake() override;
