@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -86,6 +87,81 @@ TEST(AdsE2ETest, AppOpenAtLoadingThenTheBannerRotationOnTheHomeScreen) {
              collapAt + 1.0);
     ASSERT_NE(again, nullptr);
     EXPECT_NEAR((*again)["t"].get<double>() - (*mediation)["t"].get<double>(), 30.0, 0.1);
+}
+
+// Level one won from the home screen; the complete button passes the interstitial at
+// "complete_click", whose close starts level two; there the skip button's rewarded ad grants its
+// reward and the level is skipped.
+constexpr const char* kCompleteAndSkipScript = R"(11 click "[Root]/PlayButton"
+13 tap "@[Root]/Level Root/Level01/StartScreen/StartButton"
+16 drag "@[Root]/Level Root/Level01/Gameplay/Ball" to 414,690 over 1.0
+24 click "[Root]/Interface/ButtonComplete"
+32 tap "@[Root]/Level Root/Level02/StartScreen/StartButton"
+36 click "[Root]/Interface/HeaderIngame/SkipButton"
+45 quit
+)";
+
+TEST(AdsE2ETest, InterstitialAtCompleteClickAndTheRewardedSkip) {
+    TempDir dir;
+    std::string config = kConfig;
+    // The rating panel (which would create "done_ads") stays away; the key is made beforehand.
+    config.replace(config.find("\"rate_on_off\": true"), 19,
+                   "\"rate_on_off\": true, \"level_show_rate\": 50");
+    WriteText(dir.file("config.json"), config);
+    WriteText(dir.file("run.script"), kCompleteAndSkipScript);
+    ProcessResult prefs =
+        RunTug({"prefs", "set", "--int", "done_ads", "1", "--data-dir", dir.file("data")});
+    ASSERT_EQ(prefs.exitCode, 0) << prefs.err;
+    ProcessResult r = RunTug({"--headless", "--seed", "3", "--data-dir", dir.file("data"),
+                              "--remote-config", dir.file("config.json"), "--script",
+                              dir.file("run.script"), "--trace", dir.file("trace")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto trace = TraceLines(dir.file("trace"));
+
+    const auto* call =
+        Find(trace, "ad_call", {{"format", "interstitial"}, {"placement", "complete_click"}});
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ((*call)["result"], "shown");
+    const auto* shown =
+        Find(trace, "ad",
+             {{"event", "show"}, {"format", "interstitial"}, {"placement", "complete_click"}});
+    const auto* closed =
+        Find(trace, "ad",
+             {{"event", "close"}, {"format", "interstitial"}, {"placement", "complete_click"}});
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(closed, nullptr);
+    // The button's effect runs once, when the ad has closed: level two starts after it.
+    int levelTwoStarts = 0;
+    for (const auto& j : trace) {
+        if (j["kind"] == "analytics" && j["event"] == "level_start" &&
+            j["params"]["level"] == "2") {
+            ++levelTwoStarts;
+            EXPECT_GE(j["t"].get<double>(), (*closed)["t"].get<double>());
+        }
+    }
+    EXPECT_EQ(levelTwoStarts, 1);
+
+    const auto* rewardedCall = Find(trace, "ad_call", {{"format", "rewarded"}});
+    ASSERT_NE(rewardedCall, nullptr);
+    EXPECT_EQ((*rewardedCall)["result"], "shown");
+    const auto* reward = Find(trace, "ad", {{"event", "reward"}, {"format", "rewarded"}});
+    ASSERT_NE(reward, nullptr);
+    ASSERT_NE(Find(trace, "attribution", {{"event", "af_rewarded_completed"}}), nullptr);
+    // The skip acts 0.2 s after the reward: the next level starts from then on.
+    const auto* levelThree =
+        Find(trace, "analytics", {{"event", "level_start"}, {"params", {{"level", "3"}}}});
+    ASSERT_NE(levelThree, nullptr);
+    EXPECT_GE((*levelThree)["t"].get<double>(), (*reward)["t"].get<double>() + 0.2 - 1e-6);
+
+    // Both full-screen impressions were reported as revenue.
+    std::vector<std::string> formats;
+    for (const auto& j : trace) {
+        if (j["kind"] == "analytics" && j["event"] == "ad_impression") {
+            formats.push_back(j["params"]["ad_format"]);
+        }
+    }
+    EXPECT_NE(std::find(formats.begin(), formats.end(), "INTER"), formats.end());
+    EXPECT_NE(std::find(formats.begin(), formats.end(), "REWARDED"), formats.end());
 }
 
 }  // namespace
