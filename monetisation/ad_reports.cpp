@@ -61,11 +61,9 @@ std::string RevenueText(double revenue) {
 }
 
 void AdEvent(const std::string& eventName, const std::string& placement, const std::string& error) {
-    if (!AnalyticsManager::instance || placement.empty()) return;
-    try {
-        Analytics::service().LogEvent(eventName, {{"placement", placement}, {"error", error}});
-    } catch (const std::exception& e) {
-        Log::Errorf("Ad event {} failed: {}", eventName, e.what());
+    // Dropped when there is no analytics manager; it catches the service's own failures.
+    if (AnalyticsManager* analytics = AnalyticsManager::instance.get()) {
+        analytics->LogAdsEvent(eventName, placement, error);
     }
 }
 
