@@ -153,6 +153,8 @@ void Collider2D::Rebuild() {
     if (system_ == nullptr) return;
     Detach();
     Attach();
+    // A resting body would not look for contacts of its new shape until something woke it.
+    if (rigidbody_ != nullptr) rigidbody_->WakeUp();
 }
 
 void Collider2D::SyncFromTransform() {

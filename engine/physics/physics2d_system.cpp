@@ -103,12 +103,62 @@ void Physics2DSystem::Simulate(float dt) {
     for (std::size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->WriteToTransform();
     // 4. Messages. Destructions during delivery buffer new events for the next step.
     scene_.TakeEvents(contacts_, breaks_);
+    CancelReentries();
     delivering_ = true;
-    for (const ContactEvent2D& event : contacts_) Deliver(event);
+    for (std::size_t i = 0; i < contacts_.size(); ++i) {
+        if (!cancelled_[i]) Deliver(contacts_[i]);
+    }
     for (const JointBreakEvent2D& event : breaks_) DeliverBreak(event);
     delivering_ = false;
     contacts_.clear();
     breaks_.clear();
+}
+
+void Physics2DSystem::CancelReentries() {
+    cancelled_.assign(contacts_.size(), 0);
+    ends_.clear();
+    auto keyOf = [](const ContactEvent2D& e) {
+        std::uintptr_t a = KeyOf(e.ownerA.pointer);
+        std::uintptr_t b = KeyOf(e.ownerB.pointer);
+        if (b < a) std::swap(a, b);
+        return PendingEnd{a, b, e.sensor, 0};
+    };
+    for (std::size_t i = 0; i < contacts_.size(); ++i) {
+        const ContactEvent2D& e = contacts_[i];
+        if (e.kind != ContactEvent2D::Kind::End || e.ownerA.pointer == nullptr ||
+            e.ownerB.pointer == nullptr) {
+            continue;
+        }
+        PendingEnd end = keyOf(e);
+        end.index = i;
+        ends_.push_back(end);
+    }
+    if (ends_.empty()) return;  // the usual step: nothing ended
+    auto less = [](const PendingEnd& x, const PendingEnd& y) {
+        if (x.a != y.a) return x.a < y.a;
+        if (x.b != y.b) return x.b < y.b;
+        if (x.sensor != y.sensor) return x.sensor < y.sensor;
+        return x.index < y.index;
+    };
+    std::sort(ends_.begin(), ends_.end(), less);
+    for (std::size_t i = 0; i < contacts_.size(); ++i) {
+        const ContactEvent2D& e = contacts_[i];
+        if (e.kind != ContactEvent2D::Kind::Begin || e.ownerA.pointer == nullptr ||
+            e.ownerB.pointer == nullptr) {
+            continue;
+        }
+        const PendingEnd key = keyOf(e);
+        // The earliest end of the same pair before this begin that is not paired yet.
+        for (auto it = std::lower_bound(ends_.begin(), ends_.end(), key, less);
+             it != ends_.end() && it->a == key.a && it->b == key.b && it->sensor == key.sensor &&
+             it->index < i;
+             ++it) {
+            if (cancelled_[it->index]) continue;
+            cancelled_[it->index] = 1;
+            cancelled_[i] = 1;
+            break;
+        }
+    }
 }
 
 Collider2D* Physics2DSystem::ColliderOf(FixtureHandle2D fixture) const {

@@ -79,6 +79,10 @@ class Physics2DSystem final : public WorldSystem {
     };
     /// Adds `delta` to the pair's count; returns the count before.
     int Touch(std::uintptr_t a, std::uintptr_t b, int delta);
+    /// Marks in `cancelled_` each end of a pair that begins again later in the same step (a
+    /// collider rebuilt after a resize, or a pair moving from one piece of a shape to another):
+    /// for the pair nothing changed, so neither is delivered.
+    void CancelReentries();
     void Deliver(const ContactEvent2D& event);
     void DeliverBreak(const JointBreakEvent2D& event);
     void SendCollision(Collider2D* self, Collider2D* other, const ContactEvent2D& event,
@@ -95,6 +99,13 @@ class Physics2DSystem final : public WorldSystem {
     std::vector<Joint2D*> joints_;
     std::vector<Pair> pairs_;  // sorted by (a, b)
     std::vector<ContactEvent2D> contacts_;
+    std::vector<char> cancelled_;  // per entry of contacts_
+    struct PendingEnd {
+        std::uintptr_t a, b;
+        bool sensor;
+        std::size_t index;
+    };
+    std::vector<PendingEnd> ends_;
     std::vector<JointBreakEvent2D> breaks_;
     std::vector<Ref<Component>> receivers_;
     float lastStep_ = 0.02f;

@@ -183,6 +183,27 @@ TEST_F(PhysicsWorldTest, TriggerEnterAndExitComeInOrderForTwoOverlappingBodies) 
                                                 "a trigger-exit zone", "b trigger-exit zone"}));
 }
 
+TEST_F(PhysicsWorldTest, ColliderResizedInsideATriggerStaysInsideAndLeavesOnce) {
+    GameObject* zone = GameObject::Create("zone");
+    auto* area = zone->AddComponent<BoxCollider2D>();
+    area->setSize({4, 4});
+    area->setIsTrigger(true);
+    zone->AddComponent<Recorder>();
+    GameObject* ball = Box("ball", {0, 0}, {1, 1});
+    ball->GetComponent<Rigidbody2D>()->setGravityScale(0.0f);
+    world.StepFrames(2);
+    ASSERT_EQ(Take(), (std::vector<std::string>{"zone trigger-enter ball"}));
+    // Shrinking rebuilds the shape every frame; for the zone the ball never left.
+    for (int frame = 0; frame < 30; ++frame) {
+        ball->transform()->setLocalScale(Vector3::one() * (1.0f - 0.02f * frame));
+        world.StepFrames(1);
+    }
+    EXPECT_EQ(Take(), std::vector<std::string>{});
+    ball->transform()->setPosition({10, 0});
+    world.StepFrames(2);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"zone trigger-exit ball"}));
+}
+
 TEST_F(PhysicsWorldTest, ContactIsReportedAfterTheStepWithItsFirstPoint) {
     GameObject* ground = Ground();
     auto* groundRecorder = ground->AddComponent<Recorder>();
