@@ -153,7 +153,9 @@ ScriptParseResult ParseScript(const std::string& text, const std::string& source
             if (w.size() < 2) throw LineError{"expected a time and a command"};
             double time = 0;
             if (w[0][0] == '+') {
-                time = previous + ParseNumber(w[0].substr(1), "a time such as 2.5 or +0.5");
+                const double offset = ParseNumber(w[0].substr(1), "a time such as 2.5 or +0.5");
+                if (offset < 0) throw LineError{"times never go backwards: '" + w[0] + "'"};
+                time = previous + offset;
             } else {
                 time = ParseNumber(w[0], "a time such as 2.5 or +0.5");
                 if (time < previous) {

@@ -129,6 +129,11 @@ json ParseJsonText(std::string_view text, const std::string& sourceName) {
         throw ContentError(sourceName,
                            "line " + std::to_string(line) + ", column " + std::to_string(column),
                            "malformed JSON: " + message);
+    } catch (const json::exception& e) {
+        // Well-formed but unreadable, such as a number too large for any type (1e400).
+        std::string message = e.what();
+        if (auto pos = message.find("] "); pos != std::string::npos) message.erase(0, pos + 2);
+        throw ContentError(sourceName, "document", "unreadable JSON: " + message);
     }
 }
 
