@@ -59,6 +59,15 @@ std::string CollapsibleBannerAdUnitId() {
 std::string MrecAdUnitId() {
     return Setting("TUG_MREC_AD_ID", "mrec_ad_id");
 }
+std::string InterstitialAdUnitId() {
+    return Setting("TUG_INTERSTITIAL_AD_ID", "interstitial_ad_id");
+}
+std::string RewardedAdUnitId() {
+    return Setting("TUG_REWARDED_AD_ID", "rewarded_ad_id");
+}
+std::string BannerAdUnitId() {
+    return Setting("TUG_BANNER_AD_ID", "banner_ad_id");
+}
 std::string MediationSdkKey() {
     return Setting("TUG_MEDIATION_SDK_KEY", "mediation_sdk_key");
 }

@@ -15,6 +15,10 @@ std::string NativeAdUnitId();
 std::string CollapsibleBannerAdUnitId();
 /// The default medium-rectangle ad unit identifier of the mediation SDK (16 hex digits).
 std::string MrecAdUnitId();
+/// The mediation SDK's interstitial, rewarded and banner ad unit identifiers (16 hex digits).
+std::string InterstitialAdUnitId();
+std::string RewardedAdUnitId();
+std::string BannerAdUnitId();
 /// The mediation SDK key.
 std::string MediationSdkKey();
 

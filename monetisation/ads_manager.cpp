@@ -22,13 +22,6 @@
 namespace tug {
 namespace {
 
-// The mediation unit identifiers are build settings; a build may override each one with an
-// environment variable of the same name.
-std::string Setting(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? value : fallback;
-}
-
 /// One placement request as the manager saw it: which format, where, and what came of it.
 void TraceCall(const char* format, const std::string& placement, const char* result) {
     if (!Trace::enabled()) return;
@@ -61,9 +54,9 @@ void AdsManager::Reflect(TypeBuilder<AdsManager>& t) {
 
 AdsManager::AdsManager()
     : MaxSdkKey(AdSettings::MediationSdkKey()),
-      InterstitialAdUnitId(Setting("TUG_INTERSTITIAL_AD_ID", "1a2b3c4d5e6f7081")),
-      RewardedAdUnitId(Setting("TUG_REWARDED_AD_ID", "2b3c4d5e6f708192")),
-      BannerAdUnitId(Setting("TUG_BANNER_AD_ID", "3c4d5e6f708192a3")),
+      InterstitialAdUnitId(AdSettings::InterstitialAdUnitId()),
+      RewardedAdUnitId(AdSettings::RewardedAdUnitId()),
+      BannerAdUnitId(AdSettings::BannerAdUnitId()),
       MrecAdUnitId(AdSettings::MrecAdUnitId()),
       capping(0) {}
 
