@@ -57,13 +57,14 @@ std::string Lower(std::string text) {
 // Keeps the first position of each key and the last value given for it.
 void Merge(std::vector<std::pair<std::string, ConfigValue>>& into,
            const std::vector<std::pair<std::string, ConfigValue>>& from, ValueSource source) {
-    for (const auto& [key, value] : from) {
+    for (const auto& entry : from) {
+        const std::string& key = entry.first;
         auto it =
             std::find_if(into.begin(), into.end(), [&](const auto& p) { return p.first == key; });
         if (it == into.end()) {
-            into.emplace_back(key, value.WithSource(source));
+            into.emplace_back(key, entry.second.WithSource(source));
         } else {
-            it->second = value.WithSource(source);
+            it->second = entry.second.WithSource(source);
         }
     }
 }
