@@ -22,6 +22,7 @@
 #include "game/level_manager.h"
 #include "game/setting_data.h"
 #include "game/user_data.h"
+#include "mechanics/behaviours/behaviour_types.h"
 #include "mechanics/detect/detect_types.h"
 #include "mechanics/drag/drag_types.h"
 #include "mechanics/drag/line_drawer.h"
@@ -95,6 +96,7 @@ LevelLoopTest::LevelLoopTest() {
     RegisterGameTypes();
     RegisterMechanicsDragTypes();
     RegisterDetectTypes();
+    RegisterBehaviourTypes();
     RegisterFittingTypes();
     RegisterAnalyticsTypes();
 
