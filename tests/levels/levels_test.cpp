@@ -7,6 +7,12 @@
 // at the first level start past level 1) has been seen already, as for any player who got that
 // far. Its first two steps are the Play press and the tap on the level's start object; the idle
 // check replays only those two.
+//
+// A bonus level is offered after four won levels, so bonus_NN.script starts on the home screen of
+// a fresh player who has completed NN - 1 bonus levels: it wins levels 1 to 4, presses the offer's
+// play button (its rewarded video plays) and then solves the bonus level. Its idle check replays
+// everything up to that press. The rewarded video needs the ads set up, which a fetched remote
+// configuration does (an empty one is enough).
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -14,7 +20,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +44,12 @@ constexpr double kStartTransition = 1.7;
 constexpr double kWinDelay = 2.5;
 /// Upper bound of one solution run, in game seconds.
 constexpr double kMaxRunSeconds = 90.0;
+/// Upper bound of a bonus solution run, which wins four levels first.
+constexpr double kMaxBonusRunSeconds = 180.0;
+/// From the press on the bonus offer's play button to the end of its rewarded video.
+constexpr double kBonusVideo = 5.0;
+/// The step that presses the bonus offer's play button.
+constexpr const char* kBonusPlayButton = "ScreenBonusLevel/PlayBonusButton";
 
 struct Solution {
     std::string name;  // "level_04"
@@ -56,13 +67,15 @@ std::vector<Solution> Solutions() {
     const fs::path folder = fs::path(TUG_SOURCE_DIR) / "content" / "solutions";
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return out;
-    static const std::regex name(R"((level|bonus)_(\d+)\.script)");
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        std::smatch m;
-        const std::string file = entry.path().filename().string();
-        if (!std::regex_match(file, m, name)) continue;
-        out.push_back({entry.path().stem().string(), entry.path().string(), std::stoi(m[2]),
-                       m[1] == "bonus"});
+        // level_NN.script or bonus_NN.script
+        const std::string stem = entry.path().stem().string();
+        const bool bonus = stem.rfind("bonus_", 0) == 0;
+        if (entry.path().extension() != ".script" || (!bonus && stem.rfind("level_", 0) != 0))
+            continue;
+        const std::string digits = stem.substr(6);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        out.push_back({stem, entry.path().string(), std::stoi(digits), bonus});
     }
     std::sort(out.begin(), out.end(),
               [](const Solution& a, const Solution& b) { return a.name < b.name; });
@@ -123,7 +136,10 @@ std::string Text(const std::vector<int>& levels) {
 /// Runs `script` headless from a data folder whose progress starts the solution's level.
 ProcessResult Play(const Solution& s, const std::string& script, double seconds, TempDir& dir,
                    std::string& trace) {
-    if (!s.bonus) {
+    if (s.bonus) {
+        WriteText(dir.file("saveData.json"),
+                  R"({"HighestLevel":1,"HighestBonusLevel":)" + std::to_string(s.level - 1) + "}");
+    } else {
         WriteText(dir.file("saveData.json"),
                   R"({"HighestLevel":)" + std::to_string(s.level) + R"(,"HighestBonusLevel":0})");
     }
@@ -134,10 +150,14 @@ ProcessResult Play(const Solution& s, const std::string& script, double seconds,
     WriteText(dir.file("run.script"), script);
     std::ostringstream length;
     length << seconds;
-    ProcessResult r = RunTug(
-        {"--headless", "--seed", "7", "--data-dir", dir.path(), "--script", dir.file("run.script"),
-         "--trace", dir.file("trace.jsonl"), "--seconds", length.str()},
-        240.0);
+    std::vector<std::string> args = {"--headless", "--seed", "7", "--data-dir", dir.path()};
+    args.insert(args.end(), {"--script", dir.file("run.script"), "--trace", dir.file("trace.jsonl"),
+                             "--seconds", length.str()});
+    if (s.bonus) {
+        WriteText(dir.file("config.json"), "{}");
+        args.insert(args.end(), {"--remote-config", dir.file("config.json")});
+    }
+    ProcessResult r = RunTug(args, 240.0);
     trace = ReadText(dir.file("trace.jsonl"));
     return r;
 }
@@ -146,21 +166,46 @@ class LevelSolutionTest : public ::testing::TestWithParam<Solution> {};
 
 TEST_P(LevelSolutionTest, SolutionWinsTheLevel) {
     const Solution& s = GetParam();
-    if (s.bonus) GTEST_SKIP() << "bonus levels are reached through four wins first";
     TempDir dir;
     std::string trace;
-    ProcessResult r = Play(s, ReadText(s.file), kMaxRunSeconds, dir, trace);
+    ProcessResult r =
+        Play(s, ReadText(s.file), s.bonus ? kMaxBonusRunSeconds : kMaxRunSeconds, dir, trace);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::vector<int> won = WonLevels(trace);
-    EXPECT_NE(std::find(won.begin(), won.end(), s.level), won.end())
-        << s.file << " did not win level " << s.level << "; levels won: " << Text(won) << "\n"
+    const int expected = s.bonus ? -s.level : s.level;
+    EXPECT_NE(std::find(won.begin(), won.end(), expected), won.end())
+        << s.file << " did not win " << (s.bonus ? "bonus level " : "level ") << s.level
+        << "; levels won (bonus negative): " << Text(won) << "\n"
         << r.err;
 }
 
 TEST_P(LevelSolutionTest, LevelLeftAloneIsNotWon) {
     const Solution& s = GetParam();
-    if (s.bonus) GTEST_SKIP() << "bonus levels are reached through four wins first";
     const std::vector<Step> steps = ReadSteps(ReadText(s.file));
+    if (s.bonus) {
+        // Everything up to the bonus offer's play press, then the bonus level left alone.
+        std::size_t press = steps.size();
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            if (steps[i].text.find(kBonusPlayButton) != std::string::npos) press = i;
+        }
+        ASSERT_LT(press, steps.size()) << s.file << ": no press on " << kBonusPlayButton;
+        std::ostringstream script;
+        for (std::size_t i = 0; i <= press; ++i) {
+            script << steps[i].time << " " << steps[i].text << "\n";
+        }
+        TempDir dir;
+        std::string trace;
+        const double seconds =
+            steps[press].time + kBonusVideo + kStartTransition + kIdleSeconds + kWinDelay;
+        ProcessResult r = Play(s, script.str(), seconds, dir, trace);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::vector<int> won = WonLevels(trace);
+        EXPECT_EQ(std::find(won.begin(), won.end(), -s.level), won.end())
+            << "bonus level " << s.level << " won without any input: " << Text(won);
+        EXPECT_EQ(std::count_if(won.begin(), won.end(), [](int level) { return level > 0; }), 4)
+            << s.file << ": the four levels before the offer were not all won: " << Text(won);
+        return;
+    }
     ASSERT_GE(steps.size(), 2u) << s.file << ": the Play press and the start tap come first";
     ASSERT_NE(steps[1].text.find("tap"), std::string::npos)
         << s.file << ": the second step must be the tap on the start object";
