@@ -6,6 +6,13 @@ target_compile_options(tug_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -
 if(TUG_WERROR)
     target_compile_options(tug_options INTERFACE -Werror)
 endif()
+# GCC 12 reports out-of-bounds and overlapping copies inside its own std::string when inlining
+# at -O2 and above, on correct code (false positives fixed in GCC 13). The sanitizer build checks
+# bounds at run time instead.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(tug_options INTERFACE -Wno-array-bounds -Wno-restrict
+                                                 -Wno-stringop-overflow)
+endif()
 if(TUG_SANITIZE)
     target_compile_options(tug_options INTERFACE -fsanitize=address,undefined
                                                  -fno-sanitize-recover=undefined
@@ -14,6 +21,17 @@ if(TUG_SANITIZE)
 endif()
 target_compile_definitions(tug_options INTERFACE TUG_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 
+# The standard library and JSON headers are parsed once per build instead of once per file (the
+# test framework's once more for the test programs): most of a file's compile time here is
+# parsing them. Every target compiles with the same options, so one precompiled header serves all.
+option(TUG_PCH "Share precompiled headers between targets" ON)
+if(TUG_PCH)
+    add_library(tug_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+    target_link_libraries(tug_pch PUBLIC tug_options nlohmann_json::nlohmann_json)
+    target_precompile_headers(tug_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+    target_compile_options(tug_options INTERFACE -Winvalid-pch)
+endif()
+
 # tug_module(<target> [DEPS ...]): a static library of the *.cpp files in the calling folder.
 function(tug_module target)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -21,6 +39,9 @@ function(tug_module target)
     if(sources)
         add_library(${target} STATIC ${sources})
         target_link_libraries(${target} PUBLIC tug_options ${ARG_DEPS})
+        if(TUG_PCH)
+            target_precompile_headers(${target} REUSE_FROM tug_pch)
+        endif()
     else()
         add_library(${target} INTERFACE)
         target_link_libraries(${target} INTERFACE tug_options ${ARG_DEPS})
@@ -37,6 +58,9 @@ function(tug_test name)
     add_executable(test_${name} ${sources})
     target_link_libraries(test_${name} PRIVATE tug_options GTest::gtest GTest::gmock GTest::gtest_main
                                                ${ARG_DEPS})
+    if(TUG_PCH)
+        target_precompile_headers(test_${name} REUSE_FROM tug_pch_test)
+    endif()
     gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
                          PROPERTIES ENVIRONMENT "TUG_TEST=1"
                          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
