@@ -122,8 +122,12 @@ void LocalNotificationService::Save() const {
     const json j = {{"nextId", nextId_}, {"channels", channels}, {"notifications", notifications}};
     std::string error;
     if (!TextFile::WriteAtomically(path_, j.dump(2) + "\n", &error)) {
-        Log::Errorf("Notification schedule could not be saved: {}", error);
+        // Scheduling a batch saves after each notification; one line says it all.
+        if (!saveFailing_) Log::Errorf("Notification schedule could not be saved: {}", error);
+        saveFailing_ = true;
+        return;
     }
+    saveFailing_ = false;
 }
 
 void LocalNotificationService::RegisterChannel(const NotificationChannel& channel) {

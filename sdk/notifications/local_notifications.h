@@ -123,6 +123,8 @@ class LocalNotificationService final : public NotificationService {
     std::vector<NotificationChannel> channels_;
     std::vector<LocalNotification> scheduled_;
     int nextId_ = 1;
+    /// True after a save failed: the same failure on each later change is not logged again.
+    mutable bool saveFailing_ = false;
     NotificationPermissions* permissions_;
     bool openedFromNotification_ = false;
     int displayedRemovals_ = 0;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "engine/log/log.h"
@@ -173,6 +174,30 @@ TEST(NotificationsTest, TheDefaultServiceKeepsItsScheduleInTheDataFolder) {
     Notifications::Install(nullptr);
     DataFolder::ClearOverride();
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(LocalNotificationServiceTest, RefusedSavesSayItOnceUntilASaveWorksAgain) {
+    // The data folder's place is taken by a file, so nothing can be written under it.
+    std::filesystem::create_directories(dir_.parent_path());
+    { std::ofstream(dir_.string()) << "not a folder"; }
+    LogCapture log;
+    LocalNotificationService service(path_);
+    for (int day = 1; day <= 5; ++day) {
+        service.Schedule(Note("Day", DateTime::FromCivil(2024, 4, day, 12)));
+    }
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, "could not be saved"), 1);
+    EXPECT_EQ(service.Scheduled().size(), 5u);  // the schedule itself goes on
+
+    std::filesystem::remove(dir_);
+    std::filesystem::create_directories(dir_);
+    service.Schedule(Note("Saved", DateTime::FromCivil(2024, 4, 9, 12)));
+    EXPECT_EQ(LocalNotificationService(path_).Scheduled().size(), 6u);
+
+    std::filesystem::remove_all(dir_);
+    { std::ofstream(dir_.string()) << "not a folder"; }
+    service.Schedule(Note("Again", DateTime::FromCivil(2024, 4, 10, 12)));
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, "could not be saved"), 2);
+    std::filesystem::remove(dir_);
 }
 
 }  // namespace
