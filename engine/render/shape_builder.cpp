@@ -170,6 +170,84 @@ void ShapeBuilder::ConvexPolygon(std::span<const Vector2> points, Color32 color)
     }
 }
 
+namespace {
+
+float Cross(Vector2 o, Vector2 a, Vector2 b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+bool InTriangle(Vector2 p, Vector2 a, Vector2 b, Vector2 c) {
+    return Cross(a, b, p) >= 0.0f && Cross(b, c, p) >= 0.0f && Cross(c, a, p) >= 0.0f;
+}
+
+}  // namespace
+
+void ShapeBuilder::Polygon(std::span<const Vector2> points, Color32 color) {
+    const int n = static_cast<int>(points.size());
+    if (n < 3) return;
+    float area = 0.0f;
+    bool convex = true;
+    int turn = 0;
+    for (int i = 0; i < n; ++i) {
+        const Vector2 a = points[i];
+        const Vector2 b = points[(i + 1) % n];
+        const Vector2 c = points[(i + 2) % n];
+        area += a.x * b.y - b.x * a.y;
+        const float cross = Cross(a, b, c);
+        const int sign = cross > 0.0f ? 1 : (cross < 0.0f ? -1 : 0);
+        if (sign != 0 && turn != 0 && sign != turn) convex = false;
+        if (sign != 0) turn = sign;
+    }
+    if (convex) {
+        ConvexPolygon(points, color);
+        return;
+    }
+    Vector2 min = points[0];
+    Vector2 max = points[0];
+    for (const Vector2& p : points) {
+        min = {std::min(min.x, p.x), std::min(min.y, p.y)};
+        max = {std::max(max.x, p.x), std::max(max.y, p.y)};
+    }
+    BeginBounds(min, max);
+    const int base = static_cast<int>(batch_->vertices.size());
+    for (const Vector2& p : points) PushVertex(p, color);
+    // Remaining corners in counter-clockwise order, in storage kept from one shape to the next
+    // (builders are made per sprite; this keeps a frame free of allocations).
+    static thread_local std::vector<int> ring;
+    ring.clear();
+    for (int i = 0; i < n; ++i) ring.push_back(area >= 0.0f ? i : n - 1 - i);
+    auto emit = [&](int a, int b, int c) {
+        batch_->indices.push_back(base + a);
+        batch_->indices.push_back(base + b);
+        batch_->indices.push_back(base + c);
+    };
+    std::size_t at = 0;
+    std::size_t misses = 0;
+    while (ring.size() > 3) {
+        const std::size_t m = ring.size();
+        const int ia = ring[(at + m - 1) % m];
+        const int ib = ring[at % m];
+        const int ic = ring[(at + 1) % m];
+        const Vector2 a = points[ia], b = points[ib], c = points[ic];
+        bool ear = Cross(a, b, c) > 0.0f;
+        for (std::size_t k = 0; ear && k < m; ++k) {
+            const int q = ring[k];
+            if (q != ia && q != ib && q != ic && InTriangle(points[q], a, b, c)) ear = false;
+        }
+        if (ear) {
+            emit(ia, ib, ic);
+            ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(at % m));
+            misses = 0;
+        } else if (++misses > m) {
+            break;  // self-crossing outline: the rest is drawn as a fan below
+        } else {
+            ++at;
+        }
+        if (!ring.empty()) at %= ring.size();
+    }
+    for (std::size_t i = 1; i + 1 < ring.size(); ++i) emit(ring[0], ring[i], ring[i + 1]);
+}
+
 void ShapeBuilder::Capsule(Vector2 a, Vector2 b, float radius, Color32 color) {
     radius = std::fabs(radius);
     Vector2 axis = b - a;

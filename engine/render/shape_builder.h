@@ -36,6 +36,8 @@ class ShapeBuilder {
     void Circle(Vector2 centre, float radius, Color32 color);
     /// Convex polygon in either winding; fewer than 3 points draws nothing.
     void ConvexPolygon(std::span<const Vector2> points, Color32 color);
+    /// Simple polygon, convex or not, in either winding (ear clipping; a convex one is a fan).
+    void Polygon(std::span<const Vector2> points, Color32 color);
     /// Stadium: every point within `radius` of the segment a-b.
     void Capsule(Vector2 a, Vector2 b, float radius, Color32 color);
     /// Line of `width` local units through `points` with mitred joins; `closed` joins the last

@@ -110,13 +110,13 @@ TextureId BuildSpriteGeometry(const RenderContext& context, const Sprite& sprite
             shapes.Circle({0.0f, 0.0f}, 0.5f, color);
             return 0;
         case SpriteShape::Polygon: {
-            // The points are placed in the batch's outline space, which ConvexPolygon only reads.
+            // The points are placed in the batch's outline space, which Polygon only reads.
             out.outline.clear();
             for (const Vector2& p : sprite.points) {
                 out.outline.push_back(rect.center() + Vector2{p.x * w, p.y * h});
             }
             shapes.SetTransform(m);
-            shapes.ConvexPolygon(out.outline, color);
+            shapes.Polygon(out.outline, color);
             return 0;
         }
         case SpriteShape::RoundedRectangle:

@@ -116,6 +116,36 @@ std::vector<ShapeCase> Cases() {
          {-5, 0},
          {10, 10},
          125.0f},
+        {"concave polygon (a tick), counter-clockwise",
+         [](ShapeBuilder& b) {
+             const Vector2 pts[] = {{-16, 10}, {-16, -6}, {20, -6}, {20, 2}, {-8, 2}, {-8, 10}};
+             b.Polygon(pts, kRed);
+         },
+         6,
+         4,
+         {-16, -6},
+         {20, 10},
+         352.0f},
+        {"concave polygon (a tick), clockwise",
+         [](ShapeBuilder& b) {
+             const Vector2 pts[] = {{-8, 10}, {-8, 2}, {20, 2}, {20, -6}, {-16, -6}, {-16, 10}};
+             b.Polygon(pts, kRed);
+         },
+         6,
+         4,
+         {-16, -6},
+         {20, 10},
+         352.0f},
+        {"arrow head with a notch",
+         [](ShapeBuilder& b) {
+             const Vector2 pts[] = {{0, 0}, {10, 5}, {0, 10}, {3, 5}};
+             b.Polygon(pts, kRed);
+         },
+         4,
+         2,
+         {0, 0},
+         {10, 10},
+         35.0f},
         {"capsule",
          [](ShapeBuilder& b) {
              b.Capsule({0, 0}, {100, 0}, 10, kRed);
