@@ -61,14 +61,20 @@ Vector3 Apply(const Affine& a, Vector3 p) {
             a.m[2][0] * p.x + a.m[2][1] * p.y + a.m[2][2] * p.z + a.m[2][3]};
 }
 
-// Inverse-applies `a` to `p`; a singular matrix (zero scale) maps to the origin offset only.
+// Inverse-applies `a` to `p`. A flat transform (z scale 0, common on 2D objects) still inverts
+// in the x-y plane, with local z 0; one flat in x or y as well maps to the origin.
 Vector3 ApplyInverse(const Affine& a, Vector3 p) {
     const float(*m)[4] = a.m;
     const float det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
     const Vector3 d{p.x - m[0][3], p.y - m[1][3], p.z - m[2][3]};
-    if (std::fabs(det) < 1e-12f) return {};
+    if (std::fabs(det) < 1e-12f) {
+        const float det2 = m[0][0] * m[1][1] - m[0][1] * m[1][0];
+        if (std::fabs(det2) < 1e-12f) return {};
+        return {(m[1][1] * d.x - m[0][1] * d.y) / det2, (m[0][0] * d.y - m[1][0] * d.x) / det2,
+                0.0f};
+    }
     const float inv = 1.0f / det;
     float r[3][3];
     r[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) * inv;

@@ -83,6 +83,21 @@ TEST_F(WorldTest, SetParentKeepsTheWorldPoseWhenAsked) {
     EXPECT_EQ(log.CountContaining(LogLevel::Warning, "cannot be put under itself"), 1);
 }
 
+TEST_F(WorldTest, WorldPositionsUnderAParentFlatInZStillWork) {
+    // Levels are scaled (v, v, 0) to fit narrow screens; their bodies keep moving in x and y.
+    Transform* level = GameObject::Create("Level")->transform();
+    level->setLocalPosition({1, 0, 0});
+    level->setLocalScale({0.5f, 0.5f, 0.0f});
+    Transform* ball = GameObject::Create("Ball", level)->transform();
+    ball->setPosition({2, 3, 0});
+    EXPECT_THAT(ball->localPosition(), Near3(Vector3{2, 6, 0}));
+    EXPECT_THAT(ball->position(), Near3(Vector3{2, 3, 0}));
+    EXPECT_THAT(level->InverseTransformPoint({1, 1, 5}), Near3(Vector3{0, 2, 0}));
+
+    level->setLocalScale({0.0f, 0.5f, 0.0f});  // flat in x too: nothing sensible to return
+    EXPECT_THAT(level->InverseTransformPoint({4, 4, 0}), Near3(Vector3{0, 0, 0}));
+}
+
 TEST_F(WorldTest, SiblingOrder) {
     Transform* p = GameObject::Create("P")->transform();
     Transform* a = GameObject::Create("A", p)->transform();
