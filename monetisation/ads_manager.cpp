@@ -28,6 +28,13 @@ void TraceCall(const char* format, const std::string& placement, const char* res
     Trace::Emit("ad_call", {{"format", format}, {"placement", placement}, {"result", result}});
 }
 
+/// An interstitial request's completion runs now: at once for a request that passed without an
+/// ad, at the close or failed display of its ad otherwise. Each request gets exactly one.
+void TraceDone(const std::string& placement) {
+    if (!Trace::enabled()) return;
+    Trace::Emit("ad_done", {{"format", "interstitial"}, {"placement", placement}});
+}
+
 enum InterEvent { kLoaded, kLoadFailed, kDisplayed, kDisplayFailed, kClicked, kHidden, kPaid };
 constexpr int kReward = 7;
 
@@ -229,6 +236,7 @@ void AdsManager::ShowAdUnit(Action actionDone, const std::string& position, Acti
     forceAdsPosition = position;
     auto done = [&](const char* result) {
         TraceCall("interstitial", position, result);
+        TraceDone(position);
         if (actionDone) actionDone();
     };
     if (isDebug) return done("debug");
@@ -250,7 +258,11 @@ void AdsManager::ShowAdUnit(Action actionDone, const std::string& position, Acti
     Log::Info("ad ready, show ad");
     AdReports::AttributionEvent("af_inters_available");
     doneAdsInterval = false;
-    actionFullAds = std::move(actionDone);
+    // The completion is held until the ad closes; it carries its placement for the trace.
+    actionFullAds = [action = std::move(actionDone), position] {
+        TraceDone(position);
+        if (action) action();
+    };
     isAdsShowing = true;
     TraceCall("interstitial", position, "shown");
     if (hasAd) hasAd();
