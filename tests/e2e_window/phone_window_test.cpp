@@ -492,11 +492,7 @@ const Resolution kWideResolutions[] = {
 
 // On a screen narrower than 9:16 every level is shrunk to fit the width, so level 1 takes the
 // same share of the width as on the 9:16 screen and its basket stays on the screen.
-// Disabled while the game does not fit: no scene holds a BackgroundFiller, so no balance ratio is
-// ever set and the level keeps its height-based size (at 1080x2400 the basket's right wall sits
-// on the screen's edge); and with one set, the level's local scale (v, v, 0) has no inverse, so
-// every body under it is placed at the level's origin.
-TEST(LevelFittingTest, DISABLED_LevelOneKeepsItsShareOfTheWidthOnNarrowScreens) {
+TEST(LevelFittingTest, LevelOneKeepsItsShareOfTheWidthOnNarrowScreens) {
     LevelFrame reference;
     std::string error;
     ASSERT_TRUE(MeasureLevelFrame(kReferenceWidth, kReferenceHeight, reference, error)) << error;
