@@ -1,8 +1,8 @@
 // Window screenshots of levels in the middle of play: the real binary in a window under Xvfb
 // plays the first part of a level's solution, then takes a picture, which is read back and
 // checked at a few pixels whose colour follows from the level's layout (the backdrop, an object
-// at rest, an object the solution has moved). The pictures are kept in TUG_SHOTS_DIR when that is
-// set, to look at.
+// at rest, an object the solution has moved). The pictures and the scripts that made them are
+// kept in TUG_SHOTS_DIR when that is set, to look at.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -188,6 +188,8 @@ TEST_P(LevelShotTest, MidPlayPictureShowsTheLevel) {
     if (const char* keep = std::getenv("TUG_SHOTS_DIR")) {
         std::error_code ec;
         fs::copy_file(picture, fs::path(keep) / fs::path(picture).filename(),
+                      fs::copy_options::overwrite_existing, ec);
+        fs::copy_file(dir.file("part.script"), fs::path(keep) / (std::string(s.name) + ".script"),
                       fs::copy_options::overwrite_existing, ec);
     }
     Image shot;
