@@ -57,22 +57,6 @@ std::string Join(const std::string& pointer, std::size_t index) {
     return pointer + "/" + std::to_string(index);
 }
 
-const char* ArgName(MethodInfo::Arg arg) {
-    switch (arg) {
-        case MethodInfo::Arg::None:
-            return "no argument";
-        case MethodInfo::Arg::Bool:
-            return "a bool";
-        case MethodInfo::Arg::Int:
-            return "an integer";
-        case MethodInfo::Arg::Float:
-            return "a number";
-        case MethodInfo::Arg::String:
-            return "a string";
-    }
-    return "?";
-}
-
 bool ArgFits(MethodInfo::Arg arg, const json& value) {
     switch (arg) {
         case MethodInfo::Arg::None:
@@ -493,7 +477,7 @@ class DocumentCheck {
         if (arg == MethodInfo::Arg::None && given != call.end()) {
             Report(Join(at, "arg"), methodName + " takes no argument");
         } else if (arg != MethodInfo::Arg::None && given != call.end() && !ArgFits(arg, *given)) {
-            Report(Join(at, "arg"), methodName + " takes " + ArgName(arg));
+            Report(Join(at, "arg"), methodName + " takes " + MethodInfo::ArgName(arg));
         }
     }
 

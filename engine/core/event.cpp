@@ -9,22 +9,6 @@
 namespace tug {
 
 namespace {
-const char* ArgName(MethodInfo::Arg arg) {
-    switch (arg) {
-        case MethodInfo::Arg::None:
-            return "no argument";
-        case MethodInfo::Arg::Bool:
-            return "a bool";
-        case MethodInfo::Arg::Int:
-            return "an int";
-        case MethodInfo::Arg::Float:
-            return "a float";
-        case MethodInfo::Arg::String:
-            return "a string";
-    }
-    return "?";
-}
-
 void WarnOnce(const std::string& text) {
     if (World* w = World::CurrentOrNull()) {
         w->Misuse(text);
@@ -168,7 +152,7 @@ void FieldCodec<Event>::Read(const nlohmann::json& j, Event& out, LoadContext& c
                     break;
             }
         } else if (wanted != MethodInfo::Arg::None) {
-            ctx.Fail("missing 'arg': '" + call.method + "' takes " + ArgName(wanted));
+            ctx.Fail("missing 'arg': '" + call.method + "' takes " + MethodInfo::ArgName(wanted));
         }
         if (c.find("ref") == c.end() && c.find("path") == c.end()) {
             ctx.Fail("missing 'ref' (or 'path'): the call needs a target object");

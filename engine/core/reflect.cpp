@@ -39,6 +39,22 @@ const TypeInfo* TypeInfo::base() const {
     return base_;
 }
 
+const char* MethodInfo::ArgName(Arg arg) {
+    switch (arg) {
+        case Arg::None:
+            return "no argument";
+        case Arg::Bool:
+            return "a bool";
+        case Arg::Int:
+            return "an integer";
+        case Arg::Float:
+            return "a number";
+        case Arg::String:
+            return "a string";
+    }
+    return "?";
+}
+
 bool TypeInfo::IsA(const TypeInfo& other) const {
     for (const TypeInfo* t = this; t != nullptr; t = t->base()) {
         if (t == &other || t->type_ == other.type_) return true;

@@ -57,6 +57,9 @@ struct MethodInfo {
     std::string name;
     Arg arg = Arg::None;
     std::function<void(Component& component, const MethodArg& arg)> call;
+
+    /// What a method taking `arg` expects, for messages: "no argument", "an integer", ...
+    static const char* ArgName(Arg arg);
 };
 
 /// Which per-frame hooks a type overrides (so the frame only walks components that need it).
