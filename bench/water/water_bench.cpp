@@ -34,6 +34,8 @@
 #include "engine/render/render_system.h"
 #include "engine/water/water_emitter.h"
 
+#include "bench/common/ratio_reporter.h"
+
 namespace tug::bench {
 namespace {
 
@@ -234,9 +236,6 @@ void FrameWater(benchmark::State& state) {
 /// The drops of the heaviest water level (two emitters of WaterEmitter's default 250 drops):
 /// the largest count for which both goals hold on this machine.
 constexpr int kChosenDrops = 500;
-/// Frame time goal: the water level may take 35 % of a 60 Hz frame.
-constexpr double kFrameGoalMs = 0.35 * 1000.0 / 60.0;
-constexpr double kRatioGoal = 1.10;
 
 #define TUG_WATER_BENCH(Fn)             \
     BENCHMARK(Fn)                       \
@@ -252,71 +251,11 @@ TUG_WATER_BENCH(RawWater);
 TUG_WATER_BENCH(EngineWater);
 TUG_WATER_BENCH(FrameWater);
 
-/// Prints as usual, then the ratio and frame summaries.
-class WaterReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration) continue;
-            const std::string name = run.benchmark_name();
-            const auto slash = name.find('/');
-            if (slash == std::string::npos) continue;
-            const std::string kind = name.substr(0, slash);
-            const int drops = std::stoi(name.substr(slash + 1));
-            // The fastest repetition: the least disturbed by whatever else the machine runs.
-            double& best = times_[drops][kind];
-            const double time = run.GetAdjustedCPUTime();
-            if (best == 0.0 || time < best) best = time;
-            if (kind == "FrameWater") {
-                auto p95 = run.counters.find("p95_ms");
-                if (p95 != run.counters.end()) {
-                    double& bestP95 = p95_[drops];
-                    if (bestP95 == 0.0 || p95->second.value < bestP95) bestP95 = p95->second;
-                }
-            }
-        }
-    }
-    void PrintSummary() const {
-        std::printf("\ndrops  engine/raw  frame p95 ms  goals (ratio <= %.2f, p95 <= %.2f ms)\n",
-                    kRatioGoal, kFrameGoalMs);
-        for (const auto& [drops, kinds] : times_) {
-            auto raw = kinds.find("RawWater");
-            auto engine = kinds.find("EngineWater");
-            const double ratio = (raw != kinds.end() && engine != kinds.end() && raw->second > 0)
-                                     ? engine->second / raw->second
-                                     : 0.0;
-            auto found = p95_.find(drops);
-            const double p95 = found != p95_.end() ? found->second : 0.0;
-            const bool ratioHolds = ratio > 0.0 && ratio <= kRatioGoal;
-            const bool frameHolds = p95 > 0.0 && p95 <= kFrameGoalMs;
-            std::printf("%5d  %10.3f  %12.2f  %s, %s%s\n", drops, ratio, p95,
-                        ratioHolds ? "ratio holds" : "ratio MISSED",
-                        frameHolds ? "p95 holds" : "p95 MISSED",
-                        drops == kChosenDrops ? "   <- the chosen count" : "");
-        }
-    }
-
-  private:
-    std::map<int, std::map<std::string, double>> times_;
-    std::map<int, double> p95_;
-};
-
 }  // namespace
 }  // namespace tug::bench
 
 int main(int argc, char** argv) {
-    // Interleaved repetitions: a load change on the machine hits the raw and the engine runs
-    // alike instead of skewing their ratio.
-    std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    tug::bench::WaterReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
-    benchmark::Shutdown();
-    return 0;
+    return tug::bench::RunWithRatioReport(argc, argv,
+                                          {"EngineWater", "RawWater", "FrameWater", "engine/raw",
+                                           tug::bench::kChosenDrops, "the chosen count"});
 }

@@ -52,6 +52,8 @@
 #include "mechanics/fitting/fitting_types.h"
 #include "mechanics/water/water_spawner.h"
 
+#include "bench/common/ratio_reporter.h"
+
 namespace tug::bench {
 namespace {
 
@@ -61,8 +63,6 @@ constexpr int kFrames = 600;  // 10 s at 60 Hz
 constexpr double kFrameRate = 60.0;
 /// The level's own pool, and the goals.
 constexpr int kShippedDrops = 500;
-constexpr double kFrameGoalMs = 0.35 * 1000.0 / 60.0;
-constexpr double kRatioGoal = 1.10;
 
 void RegisterTypes() {
     static const bool done = [] {
@@ -319,69 +319,12 @@ TUG_WATER_LEVEL_BENCH(LevelPhysics);
 TUG_WATER_LEVEL_BENCH(RawPhysics);
 TUG_WATER_LEVEL_BENCH(LevelFrame);
 
-/// Prints as usual, then the ratio and frame summaries.
-class WaterLevelReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            const std::string name = run.benchmark_name();
-            const auto slash = name.find('/');
-            if (slash == std::string::npos) continue;
-            const std::string kind = name.substr(0, slash);
-            const int drops = std::stoi(name.substr(slash + 1));
-            // The fastest repetition: the least disturbed by whatever else the machine runs.
-            double& best = times_[drops][kind];
-            const double time = run.GetAdjustedRealTime();
-            if (best == 0.0 || time < best) best = time;
-            if (kind == "LevelFrame") {
-                auto p95 = run.counters.find("p95_ms");
-                if (p95 != run.counters.end()) {
-                    double& bestP95 = p95_[drops];
-                    if (bestP95 == 0.0 || p95->second.value < bestP95) bestP95 = p95->second;
-                }
-            }
-        }
-    }
-    void PrintSummary() const {
-        std::printf("\ndrops  level/raw  frame p95 ms  goals (ratio <= %.2f, p95 <= %.2f ms)\n",
-                    kRatioGoal, kFrameGoalMs);
-        for (const auto& [drops, kinds] : times_) {
-            auto raw = kinds.find("RawPhysics");
-            auto engine = kinds.find("LevelPhysics");
-            const double ratio = (raw != kinds.end() && engine != kinds.end() && raw->second > 0)
-                                     ? engine->second / raw->second
-                                     : 0.0;
-            auto found = p95_.find(drops);
-            const double p95 = found != p95_.end() ? found->second : 0.0;
-            std::printf("%5d  %9.3f  %12.2f  %s, %s%s\n", drops, ratio, p95,
-                        ratio > 0.0 && ratio <= kRatioGoal ? "ratio holds" : "ratio MISSED",
-                        p95 > 0.0 && p95 <= kFrameGoalMs ? "p95 holds" : "p95 MISSED",
-                        drops == kShippedDrops ? "   <- the level as shipped" : "");
-        }
-    }
-
-  private:
-    std::map<int, std::map<std::string, double>> times_;
-    std::map<int, double> p95_;
-};
-
 }  // namespace
 }  // namespace tug::bench
 
 int main(int argc, char** argv) {
-    // Interleaved repetitions: a load change on the machine hits the raw and the engine runs
-    // alike instead of skewing their ratio.
-    std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    tug::bench::WaterLevelReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
-    benchmark::Shutdown();
-    return 0;
+    return tug::bench::RunWithRatioReport(
+        argc, argv,
+        {"LevelPhysics", "RawPhysics", "LevelFrame", "level/raw", tug::bench::kShippedDrops,
+         "the level as shipped", true});
 }
