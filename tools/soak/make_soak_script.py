@@ -87,7 +87,7 @@ def move_length(text):
     return float(m.group(1)) if m else 0.0
 
 
-def compose(solutions_dir, levels, picks, seed, catalogue_size, start=11.0):
+def compose(solutions_dir, levels, picks, seed, catalogue_size, first=1, start=11.0):
     rng = random.Random(seed)
     names = [f for f, _ in FAILURES]
     weights = [w for _, w in FAILURES]
@@ -95,7 +95,7 @@ def compose(solutions_dir, levels, picks, seed, catalogue_size, start=11.0):
     out.append(f"{start:.3f} click {PLAY_BUTTON}")
     t = start + 2.0  # the start tap of the first level
     won_since_bonus = 0
-    for n in range(1, levels + 1):
+    for n in range(first, levels + 1):
         level = n if n <= catalogue_size else picks[n - catalogue_size - 1]
         steps = read_solution(os.path.join(solutions_dir, f"level_{level:02d}.script"))
         base = steps[1].time
@@ -119,7 +119,7 @@ def compose(solutions_dir, levels, picks, seed, catalogue_size, start=11.0):
             out.append(f"{next_at + 2.0:.3f} sdk ads close")
         won_since_bonus += 1
         t = next_at + NEXT_TO_START
-        if won_since_bonus == LEVELS_BEFORE_BONUS and n < levels:
+        if won_since_bonus == LEVELS_BEFORE_BONUS:
             won_since_bonus = 0
             offer_at = next_at + NEXT_TO_OFFER
             out.append(f"{offer_at:.3f} click {NO_THANKS_BUTTON}")
@@ -136,6 +136,8 @@ def main():
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--picks", default="", help="catalogue levels picked past the end, a,b,c")
     p.add_argument("--catalogue-size", type=int, default=30)
+    p.add_argument("--first", type=int, default=1,
+                   help="the level the saved progress starts at (the bonus offer counts from it)")
     p.add_argument("--solutions", default=os.path.join(root, "content", "solutions"))
     p.add_argument("--out", default="-")
     a = p.parse_args()
@@ -143,7 +145,7 @@ def main():
     if a.levels > a.catalogue_size + len(picks):
         sys.exit(f"{a.levels} levels need {a.levels - a.catalogue_size} picks past the catalogue, "
                  f"got {len(picks)}")
-    text, end = compose(a.solutions, a.levels, picks, a.seed, a.catalogue_size)
+    text, end = compose(a.solutions, a.levels, picks, a.seed, a.catalogue_size, a.first)
     if a.out == "-":
         sys.stdout.write(text)
     else:
