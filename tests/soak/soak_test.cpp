@@ -7,7 +7,9 @@
 //
 // One lap (the catalogue, then the level the game picks after it) runs by default;
 // TUG_SOAK_LEVELS=N plays N levels (the picks past the catalogue come from
-// tools/soak/picks_seed<SEED>.txt), TUG_SOAK_SEED picks another seed.
+// tools/soak/picks_seed<SEED>.txt), TUG_SOAK_SEED picks another seed, and TUG_SOAK_SKIP=a,b
+// skips those levels behind the in-game rewarded skip instead of solving them (for measuring a
+// long run past a level whose solution is known not to hold; a skip still counts as a win).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -156,8 +158,8 @@ std::vector<int> Picks(int seed) {
 }
 
 /// The soak script for `levels` levels, made by the tool; empty with `error` set on failure.
-std::string MakeScript(int levels, int seed, const std::vector<int>& picks, TempDir& dir,
-                       std::string& error) {
+std::string MakeScript(int levels, int seed, const std::vector<int>& picks, const std::string& skip,
+                       TempDir& dir, std::string& error) {
     std::string pickText;
     for (int p : picks) pickText += (pickText.empty() ? "" : ",") + std::to_string(p);
     const std::string out = dir.file("soak.script");
@@ -167,6 +169,7 @@ std::string MakeScript(int levels, int seed, const std::vector<int>& picks, Temp
         "--levels", std::to_string(levels),
         "--seed",   std::to_string(seed),
         "--picks",  pickText,
+        "--skip",   skip,
         "--out",    out};
     std::vector<char*> argv;
     for (auto& a : argvText) argv.push_back(a.data());
@@ -207,7 +210,9 @@ TEST(Soak, LevelAfterLevelWithFailingAdServices) {
 
     TempDir dir;
     std::string error;
-    const std::string script = MakeScript(levels, seed, picks, dir, error);
+    const char* skipText = std::getenv("TUG_SOAK_SKIP");
+    const std::string skip = skipText != nullptr ? skipText : "";
+    const std::string script = MakeScript(levels, seed, picks, skip, dir, error);
     ASSERT_FALSE(script.empty()) << error;
     WriteText(dir.file("config.json"), kConfig);
     const std::string data = dir.file("data");

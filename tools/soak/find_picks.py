@@ -66,6 +66,7 @@ def main():
     p.add_argument("--count", type=int, required=True, help="picks wanted in all")
     p.add_argument("--jobs", type=int, default=6)
     p.add_argument("--catalogue-size", type=int, default=30)
+    p.add_argument("--skip", default="", help="levels skipped instead of solved, a,b,c")
     a = p.parse_args()
     picks_file = os.path.join(HERE, f"picks_seed{a.seed}.txt")
     picks = []
@@ -75,8 +76,9 @@ def main():
     solutions = os.path.join(ROOT, "content", "solutions")
     while len(picks) < a.count:
         levels = a.catalogue_size + len(picks)
-        text, start_at = make_soak_script.compose(solutions, levels, picks, a.seed,
-                                                  a.catalogue_size)
+        text, start_at = make_soak_script.compose(
+            solutions, levels, picks, a.seed, a.catalogue_size,
+            skip={int(x) for x in a.skip.split(",") if x.strip()})
         with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
             found = list(pool.map(lambda c: run_candidate(a.tug, text, start_at, c, a.seed),
                                   range(1, a.catalogue_size + 1)))

@@ -42,16 +42,26 @@ BONUS_LEVELS = 3
 NEXT_BUTTON = '"[Root]/Interface/ButtonComplete"'
 NO_THANKS_BUTTON = '"[Root]/Interface/ScreenBonusLevel/NoThanksButton"'
 PLAY_BUTTON = '"[Root]/PlayButton"'
+SKIP_BUTTON = '"[Root]/Interface/HeaderIngame/SkipButton"'
+# From the start tap to the press on the skip button, and from that press to the next level's
+# start object (the rewarded video's five seconds, then the white screen).
+START_TO_SKIP = 3.0
+SKIP_TO_NEXT = 8.0
 
-# The failures drawn before a NEXT press, with their weights.
+# The failures drawn just before a NEXT press, with their weights.
 FAILURES = [
-    ("sdk ads fail-next interstitial", 3),
-    ("sdk ads fail-show interstitial", 2),
+    ("sdk ads fail-show interstitial", 3),
     ("sdk ads fail-next rewarded", 1),
     ("sdk ads reward withhold", 1),
     ("sdk ads reward grant", 1),
     ("sdk adnet fail-next banner", 1),
+    ("sdk adnet fail-next native", 1),
 ]
+# Drawn just after a NEXT press, for the interstitial reloaded when the ad now asked for closes:
+# one failed load (retried after its back-off), or no fill at all until the next NEXT press, which
+# then finds no interstitial ready.
+RELOAD_FAILURE = 0.25
+DRY_SPELL = 0.2
 
 
 class Step:
@@ -87,7 +97,7 @@ def move_length(text):
     return float(m.group(1)) if m else 0.0
 
 
-def compose(solutions_dir, levels, picks, seed, catalogue_size, first=1, start=11.0):
+def compose(solutions_dir, levels, picks, seed, catalogue_size, first=1, skip=(), start=11.0):
     rng = random.Random(seed)
     names = [f for f, _ in FAILURES]
     weights = [w for _, w in FAILURES]
@@ -95,10 +105,29 @@ def compose(solutions_dir, levels, picks, seed, catalogue_size, first=1, start=1
     out.append(f"{start:.3f} click {PLAY_BUTTON}")
     t = start + 2.0  # the start tap of the first level
     won_since_bonus = 0
+    dry = False
     for n in range(first, levels + 1):
         level = n if n <= catalogue_size else picks[n - catalogue_size - 1]
         steps = read_solution(os.path.join(solutions_dir, f"level_{level:02d}.script"))
         base = steps[1].time
+        if n in skip:
+            # Skipped behind a rewarded video (which is granted) instead of being solved.
+            out.append(f"# level {n} skipped")
+            out.append(f"{t:.3f} {steps[1].text}")
+            out.append(f"{t + 1.0:.3f} sdk ads reward grant")
+            out.append(f"{t + START_TO_SKIP:.3f} click {SKIP_BUTTON}")
+            next_at = t + START_TO_SKIP + SKIP_TO_NEXT - NEXT_TO_START
+        else:
+            next_at = None
+        if next_at is not None:
+            won_since_bonus += 1
+            t = next_at + NEXT_TO_START
+            if won_since_bonus == LEVELS_BEFORE_BONUS:
+                won_since_bonus = 0
+                offer_at = next_at + NEXT_TO_OFFER
+                out.append(f"{offer_at:.3f} click {NO_THANKS_BUTTON}")
+                t = offer_at + DECLINE_TO_START
+            continue
         out.append(f"# level {n} (solution of level {level})")
         won_at = None
         last = t
@@ -114,6 +143,15 @@ def compose(solutions_dir, levels, picks, seed, catalogue_size, first=1, start=1
         for _ in range(rng.choice([0, 0, 1, 1, 2])):
             out.append(f"{next_at - 0.5:.3f} {rng.choices(names, weights)[0]}")
         out.append(f"{next_at:.3f} click {NEXT_BUTTON}")
+        if dry:
+            out.append(f"{next_at + 0.5:.3f} sdk ads fill-rate 1 interstitial")
+            dry = False
+        draw = rng.random()
+        if draw < DRY_SPELL:
+            out.append(f"{next_at + 1.0:.3f} sdk ads fill-rate 0 interstitial")
+            dry = True
+        elif draw < DRY_SPELL + RELOAD_FAILURE:
+            out.append(f"{next_at + 1.0:.3f} sdk ads fail-next interstitial")
         if rng.random() < 0.25:
             # An interstitial on screen is closed early (a warning only when none is).
             out.append(f"{next_at + 2.0:.3f} sdk ads close")
@@ -139,13 +177,16 @@ def main():
     p.add_argument("--first", type=int, default=1,
                    help="the level the saved progress starts at (the bonus offer counts from it)")
     p.add_argument("--solutions", default=os.path.join(root, "content", "solutions"))
+    p.add_argument("--skip", default="",
+                   help="levels skipped behind a rewarded video instead of solved, a,b,c")
     p.add_argument("--out", default="-")
     a = p.parse_args()
     picks = [int(x) for x in a.picks.split(",") if x.strip()]
     if a.levels > a.catalogue_size + len(picks):
         sys.exit(f"{a.levels} levels need {a.levels - a.catalogue_size} picks past the catalogue, "
                  f"got {len(picks)}")
-    text, end = compose(a.solutions, a.levels, picks, a.seed, a.catalogue_size, a.first)
+    text, end = compose(a.solutions, a.levels, picks, a.seed, a.catalogue_size, a.first,
+                        {int(x) for x in a.skip.split(",") if x.strip()})
     if a.out == "-":
         sys.stdout.write(text)
     else:
