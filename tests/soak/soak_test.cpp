@@ -238,8 +238,13 @@ TEST(Soak, LevelAfterLevelWithFailingAdServices) {
     }
     std::vector<int> expected(static_cast<std::size_t>(levels));
     for (int i = 0; i < levels; ++i) expected[static_cast<std::size_t>(i)] = i + 1;
-    EXPECT_EQ(won, expected) << run.err.substr(run.err.size() > 2000 ? run.err.size() - 2000 : 0);
-    EXPECT_EQ(run.exitCode, 0);
+    std::string problems;  // the program's own error lines ("tug: FILE:LINE: ..."), not its log
+    std::istringstream errLines(run.err);
+    for (std::string line; std::getline(errLines, line);) {
+        if (line.rfind("tug: ", 0) == 0 || line.rfind("timed out", 0) == 0) problems += line + "\n";
+    }
+    EXPECT_EQ(won, expected) << problems;
+    EXPECT_EQ(run.exitCode, 0) << problems;
 
     // Each interstitial request completes exactly once, at once or when its ad has gone; the
     // completion of a request shown comes before the next request of its placement.
