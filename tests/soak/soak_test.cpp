@@ -3,13 +3,15 @@
 // seeded moments (tools/soak/make_soak_script.py composes the script from the level solutions).
 // From the trace: every level is won once, in order; every interstitial request gets exactly
 // one completion. While the child runs its resident memory is sampled from /proc; past the first
-// lap of the catalogue it must stay within 10 % of its size at the end of that lap.
+// lap of the catalogue (two laps or more) it must stay within 10 % of its size at the end of
+// that lap.
 //
 // One lap (the catalogue, then the level the game picks after it) runs by default;
 // TUG_SOAK_LEVELS=N plays N levels (the picks past the catalogue come from
-// tools/soak/picks_seed<SEED>.txt), TUG_SOAK_SEED picks another seed, and TUG_SOAK_SKIP=a,b
-// skips those levels behind the in-game rewarded skip instead of solving them (for measuring a
-// long run past a level whose solution is known not to hold; a skip still counts as a win).
+// tools/soak/picks_seed<SEED>[_skip<A-B>].txt), TUG_SOAK_SEED picks another seed, and
+// TUG_SOAK_SKIP=a,b skips those levels behind the in-game rewarded skip instead of solving them
+// (for measuring a long run past a level whose solution is known not to hold; a skip still counts
+// as a win).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -146,10 +148,22 @@ SoakRun RunSampled(const std::vector<std::string>& args, const std::string& trac
 
 /// The catalogue levels the game picks past the end of the catalogue with this seed, one per
 /// line, as recorded by tools/soak (lines starting with '#' are comments).
-std::vector<int> Picks(int seed) {
+std::string PicksFile(int seed, const std::string& skip) {
+    // The picks hold for one script: its seed and the levels it skips ("23,7" -> "_skip7-23").
+    std::vector<int> skipped;
+    std::istringstream words(skip);
+    for (std::string w; std::getline(words, w, ',');) {
+        if (!w.empty()) skipped.push_back(std::stoi(w));
+    }
+    std::sort(skipped.begin(), skipped.end());
+    std::string suffix;
+    for (int level : skipped) suffix += (suffix.empty() ? "_skip" : "-") + std::to_string(level);
+    return "tools/soak/picks_seed" + std::to_string(seed) + suffix + ".txt";
+}
+
+std::vector<int> Picks(const std::string& file) {
     std::vector<int> out;
-    std::istringstream in(ReadText(std::string(TUG_SOURCE_DIR) + "/tools/soak/picks_seed" +
-                                   std::to_string(seed) + ".txt"));
+    std::istringstream in(ReadText(std::string(TUG_SOURCE_DIR) + "/" + file));
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line[0] != '#') out.push_back(std::stoi(line));
@@ -202,16 +216,17 @@ std::vector<nlohmann::json> TraceLines(const std::string& path) {
 TEST(Soak, LevelAfterLevelWithFailingAdServices) {
     const int seed = EnvInt("TUG_SOAK_SEED", 1);
     const int levels = EnvInt("TUG_SOAK_LEVELS", kCatalogueLevels + 1);
-    std::vector<int> picks = Picks(seed);
+    const char* skipText = std::getenv("TUG_SOAK_SKIP");
+    const std::string skip = skipText != nullptr ? skipText : "";
+    const std::string picksFile = PicksFile(seed, skip);
+    std::vector<int> picks = Picks(picksFile);
     ASSERT_GE(static_cast<int>(picks.size()), levels - kCatalogueLevels)
-        << levels << " levels need " << levels - kCatalogueLevels
-        << " picks in tools/soak/picks_seed" << seed << ".txt (tools/soak/find_picks.py)";
+        << levels << " levels need " << levels - kCatalogueLevels << " picks in " << picksFile
+        << " (tools/soak/find_picks.py)";
     picks.resize(static_cast<std::size_t>(std::max(0, levels - kCatalogueLevels)));
 
     TempDir dir;
     std::string error;
-    const char* skipText = std::getenv("TUG_SOAK_SKIP");
-    const std::string skip = skipText != nullptr ? skipText : "";
     const std::string script = MakeScript(levels, seed, picks, skip, dir, error);
     ASSERT_FALSE(script.empty()) << error;
     WriteText(dir.file("config.json"), kConfig);
@@ -282,7 +297,7 @@ TEST(Soak, LevelAfterLevelWithFailingAdServices) {
               << run.wallSeconds << " s wall\n";
     ::testing::Test::RecordProperty("rss_after_first_lap_kb", std::to_string(afterLap));
     ::testing::Test::RecordProperty("rss_end_kb", std::to_string(last));
-    if (levels > 2 * kCatalogueLevels) {
+    if (levels >= 2 * kCatalogueLevels) {
         ASSERT_GT(afterLap, 0) << "no sample after the first lap";
         EXPECT_LE(static_cast<double>(peakAfter), afterLap * (1.0 + kRssGrowth))
             << "resident memory grew from " << afterLap << " kB after the first lap to "

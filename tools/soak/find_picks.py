@@ -6,7 +6,7 @@ everything random in the run also draws from, so the pick depends on the whole r
 For each unknown pick this plays the soak script up to that level's start (the same run as the
 soak, headless and repeatable), once per catalogue level, tapping that level's start object:
 the one run whose tap finds its object names the pick. The picks are appended to
-tools/soak/picks_seed<SEED>.txt, one per line.
+tools/soak/picks_seed<SEED>.txt (picks_seed<SEED>_skip<A-B>.txt with --skip A,B), one per line.
 
   tools/soak/find_picks.py --tug build/apps/tug/tug --seed 1 --count 170 [--jobs 6]
 
@@ -68,7 +68,10 @@ def main():
     p.add_argument("--catalogue-size", type=int, default=30)
     p.add_argument("--skip", default="", help="levels skipped instead of solved, a,b,c")
     a = p.parse_args()
-    picks_file = os.path.join(HERE, f"picks_seed{a.seed}.txt")
+    skipped = sorted({int(x) for x in a.skip.split(",") if x.strip()})
+    # The picks hold for one script: its seed and the levels it skips.
+    suffix = "_skip" + "-".join(map(str, skipped)) if skipped else ""
+    picks_file = os.path.join(HERE, f"picks_seed{a.seed}{suffix}.txt")
     picks = []
     if os.path.exists(picks_file):
         with open(picks_file) as f:
@@ -78,7 +81,7 @@ def main():
         levels = a.catalogue_size + len(picks)
         text, start_at = make_soak_script.compose(
             solutions, levels, picks, a.seed, a.catalogue_size,
-            skip={int(x) for x in a.skip.split(",") if x.strip()})
+            skip=set(skipped))
         with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
             found = list(pool.map(lambda c: run_candidate(a.tug, text, start_at, c, a.seed),
                                   range(1, a.catalogue_size + 1)))
