@@ -7,15 +7,16 @@ start object and the solution's moves, shifted in time, and the NEXT button of t
 screen once the level is won. A solution's closing `quit` marks when its level has been won; a
 solution without one is given a few seconds after its last move. The bonus-level offer, which
 comes after every fourth won level while bonus levels are left, is declined with its
-"no thanks" button.
+"no thanks" button. Levels named by `--skip` are skipped behind the in-game rewarded video
+instead (for measuring past a level whose solution does not hold).
 
 Past the end of the catalogue the game picks the next level itself; `--picks` names, in order,
 the catalogue levels it picked (as seen in a run with the same seed and script), and those
 levels' solutions are played for the levels after the catalogue.
 
-Seeded `sdk ...` lines sprinkled before the NEXT presses make the simulated ad services fail:
-failed loads, failed shows, withheld rewards, ads closed early. The same seed gives the same
-script.
+Seeded `sdk ...` lines sprinkled around the NEXT presses make the simulated ad services fail:
+failed loads and dry spells without fill, failed shows, withheld rewards, ads closed early. The
+same seed gives the same script.
 
 Only the standard library is used.
 """
