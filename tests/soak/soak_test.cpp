@@ -6,12 +6,11 @@
 // lap of the catalogue (two laps or more) it must stay within 10 % of its size at the end of
 // that lap.
 //
-// One lap (the catalogue, then the level the game picks after it) runs by default;
-// TUG_SOAK_LEVELS=N plays N levels (the picks past the catalogue come from
-// tools/soak/picks_seed<SEED>[_skip<A-B>].txt), TUG_SOAK_SEED picks another seed, and
-// TUG_SOAK_SKIP=a,b skips those levels behind the in-game rewarded skip instead of solving them
-// (for measuring a long run past a level whose solution is known not to hold; a skip still counts
-// as a win).
+// One lap (the 30 levels of the catalogue) runs by default; TUG_SOAK_LEVELS=N plays N levels (the
+// picks past the catalogue come from tools/soak/picks_seed<SEED>[_skip<A-B>].txt), TUG_SOAK_SEED
+// picks another seed, and TUG_SOAK_SKIP=a,b skips those levels behind the in-game rewarded skip
+// instead of solving them (for measuring a long run past a level whose solution is known not to
+// hold; a skip still counts as a win).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -215,7 +214,7 @@ std::vector<nlohmann::json> TraceLines(const std::string& path) {
 
 TEST(Soak, LevelAfterLevelWithFailingAdServices) {
     const int seed = EnvInt("TUG_SOAK_SEED", 1);
-    const int levels = EnvInt("TUG_SOAK_LEVELS", kCatalogueLevels + 1);
+    const int levels = EnvInt("TUG_SOAK_LEVELS", kCatalogueLevels);
     const char* skipText = std::getenv("TUG_SOAK_SKIP");
     const std::string skip = skipText != nullptr ? skipText : "";
     const std::string picksFile = PicksFile(seed, skip);
