@@ -29,6 +29,8 @@
 #include "engine/storage/data_folder.h"
 #include "engine/storage/preference_store.h"
 #include "engine/tween/tween_system.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/ui_system.h"
 #include "sdk/adnetwork/ad_network.h"
 #include "sdk/analytics/analytics.h"
@@ -358,6 +360,20 @@ void GameApp::Quit() {
 
 bool GameApp::Sdk(const std::vector<std::string>& words, std::string& error) {
     return SdkScript::Run(words, error);
+}
+
+std::uint64_t GameApp::ShownObject(const std::string& path) {
+    GameObject* object = world_->FindByPath(path, false);
+    if (object == nullptr) return 0;
+    if (auto* button = object->GetComponent<Button>()) {
+        EventSystem* events = EventSystem::current();
+        if (events == nullptr || !events->CanClick(button)) return 0;
+    }
+    return object->instanceId();
+}
+
+std::string GameApp::SolutionsFolder() {
+    return (world_->contentRoot() / "solutions").string();
 }
 
 }  // namespace tug

@@ -37,6 +37,8 @@ class GameApp final : public ScriptHost {
     bool Screenshot(const std::string& file, std::string& error) override;
     void Quit() override;
     bool Sdk(const std::vector<std::string>& words, std::string& error) override;
+    std::uint64_t ShownObject(const std::string& path) override;
+    std::string SolutionsFolder() override;
 
   private:
     bool SetUp(std::string& error);

@@ -70,6 +70,15 @@ void ExpectCount(const std::vector<std::string>& w, std::size_t n, const char* u
     if (w.size() != n) throw LineError{std::string("usage: ") + usage};
 }
 
+// The optional "within SECONDS" of a waiting step, starting at word `at`.
+double ParseWithin(const std::vector<std::string>& w, std::size_t at, const char* usage) {
+    if (w.size() == at) return kDefaultWaitSeconds;
+    if (w[at] != "within") throw LineError{usage};
+    const double seconds = ParseNumber(w[at + 1], "a number of seconds");
+    if (seconds <= 0) throw LineError{"a wait needs a positive number of seconds"};
+    return seconds;
+}
+
 ScriptStep ParseCommand(const std::vector<std::string>& w) {
     static const std::map<std::string, ScriptCommand> names = {
         {"tap", ScriptCommand::Tap},
@@ -85,6 +94,8 @@ ScriptStep ParseCommand(const std::vector<std::string>& w) {
         {"screenshot", ScriptCommand::Screenshot},
         {"quit", ScriptCommand::Quit},
         {"sdk", ScriptCommand::Sdk},
+        {"await", ScriptCommand::Await},
+        {"solve", ScriptCommand::Solve},
     };
     auto it = names.find(w[1]);
     if (it == names.end()) throw LineError{"unknown command '" + w[1] + "'"};
@@ -132,6 +143,17 @@ ScriptStep ParseCommand(const std::vector<std::string>& w) {
         case ScriptCommand::Sdk:
             if (w.size() < 4) throw LineError{"usage: TIME sdk SERVICE COMMAND [ARGS...]"};
             step.words.assign(w.begin() + 2, w.end());
+            break;
+        case ScriptCommand::Await:
+            if (w.size() != 3 && w.size() != 5)
+                throw LineError{"usage: TIME await PATH [within SECONDS]"};
+            step.text = w[2][0] == '@' ? w[2].substr(1) : w[2];
+            step.duration = ParseWithin(w, 3, "usage: TIME await PATH [within SECONDS]");
+            break;
+        case ScriptCommand::Solve:
+            if (w.size() != 2 && w.size() != 4)
+                throw LineError{"usage: TIME solve [within SECONDS]"};
+            step.duration = ParseWithin(w, 2, "usage: TIME solve [within SECONDS]");
             break;
     }
     return step;

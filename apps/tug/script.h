@@ -36,7 +36,12 @@ enum class ScriptCommand {
     Screenshot,  ///< saves a PNG of the current frame
     Quit,        ///< ends the run
     Sdk,         ///< a simulated service outcome: words[0] is the service, the rest its command
+    Await,       ///< hold the script until the object at `text` is shown (a button: pressable)
+    Solve,       ///< wait for a level's start object, then play that level's recorded solution
 };
+
+/// How long `await` and `solve` wait by default before the run fails.
+constexpr double kDefaultWaitSeconds = 60.0;
 
 struct ScriptStep {
     int line = 0;       ///< line number in the file, from 1
@@ -44,10 +49,11 @@ struct ScriptStep {
     ScriptCommand command = ScriptCommand::Tap;
     ScriptTarget target;
     ScriptTarget to;                 ///< Drag only
-    double duration = 0.0;           ///< Drag only
+    double duration = 0.0;           ///< Drag: its length; Await, Solve: the most they wait
     bool on = false;                 ///< Network only
     std::string text;                ///< Click path, Key name, Screenshot file (may be empty)
     std::vector<std::string> words;  ///< Sdk only
+    std::string source;              ///< the file a step came from when not the script itself
 };
 
 struct ScriptParseResult {

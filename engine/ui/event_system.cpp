@@ -250,7 +250,7 @@ void EventSystem::HandleExitAndEnter(GameObject* newEnter) {
     }
 }
 
-bool EventSystem::Click(Button* button, std::string* error) {
+bool EventSystem::Pressable(Button* button, Vector2& screenPosition, std::string* error) {
     auto fail = [error](std::string text) {
         if (error != nullptr) *error = std::move(text);
         return false;
@@ -263,15 +263,14 @@ bool EventSystem::Click(Button* button, std::string* error) {
     if (!button->IsInteractable()) {
         return fail("the button '" + object->name() + "' is not interactable");
     }
-    PointerEventData data;
     Affine2 toScreen;
     auto* rect = dynamic_cast<RectTransform*>(object->transform());
     if (rect == nullptr || !UISystem::LocalToScreen(*rect, toScreen)) {
         return fail("the button '" + object->name() + "' is not on a canvas");
     }
-    data.position = toScreen.Apply(rect->rect().center());
+    screenPosition = toScreen.Apply(rect->rect().center());
     // Only what a player could press: the pointer at the button's middle must reach it.
-    RaycastAll(data.position, hits_);
+    RaycastAll(screenPosition, hits_);
     GameObject* top = hits_.empty() ? nullptr : hits_.front().gameObject.get();
     if (ExecuteEvents::GetEventHandler<IPointerClickHandler>(top) != object) {
         if (top == nullptr) {
@@ -280,6 +279,18 @@ bool EventSystem::Click(Button* button, std::string* error) {
         }
         return fail("the button '" + object->name() + "' is covered by '" + top->name() + "'");
     }
+    return true;
+}
+
+bool EventSystem::CanClick(Button* button, std::string* error) {
+    Vector2 position;
+    return Pressable(button, position, error);
+}
+
+bool EventSystem::Click(Button* button, std::string* error) {
+    PointerEventData data;
+    if (!Pressable(button, data.position, error)) return false;
+    GameObject* object = button->gameObject();
     data.pressPosition = data.position;
     data.eligibleForClick = true;
     data.clickCount = 1;

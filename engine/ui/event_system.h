@@ -60,10 +60,14 @@ class EventSystem {
     /// `error`) when it is missing, inactive or not interactable, or when a player could not
     /// press it there (covered by another widget or a blocking group, or off every canvas).
     bool Click(Button* button, std::string* error = nullptr);
+    /// Whether `Click` would press `button` now, without pressing it (`error` says why not).
+    bool CanClick(Button* button, std::string* error = nullptr);
     /// The same for the Button on the active object at `path` ("Scene root/Child/Leaf").
     bool ClickButtonAtPath(std::string_view path, std::string* error = nullptr);
 
   private:
+    /// The checks of CanClick; on success `screenPosition` is the button's middle.
+    bool Pressable(Button* button, Vector2& screenPosition, std::string* error);
     /// Objects with 2D colliders under the point, through cameras with a Physics2DRaycaster.
     void RaycastColliders(Vector2 screenPosition, std::vector<RaycastResult>& results);
     void HandleExitAndEnter(GameObject* newEnter);
