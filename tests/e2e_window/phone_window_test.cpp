@@ -483,10 +483,6 @@ const Resolution kResolutions[] = {
     {"1080x1920", 1080, 1920},
     {"1080x2340", 1080, 2340},
     {"1080x2400", 1080, 2400},
-};
-// Disabled while level 3 is not won on a 3:4 screen: its solution's swipe over the wheel turns
-// it the other way there, so the ball rolls away from the basket.
-const Resolution kWideResolutions[] = {
     {"1536x2048", 1536, 2048},
 };
 
@@ -510,8 +506,6 @@ std::string NameOf(const ::testing::TestParamInfo<Resolution>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, PhoneWindowTest, ::testing::ValuesIn(kResolutions), NameOf);
-INSTANTIATE_TEST_SUITE_P(DISABLED_WidePhones, PhoneWindowTest,
-                         ::testing::ValuesIn(kWideResolutions), NameOf);
 
 }  // namespace
 }  // namespace tug::e2e
