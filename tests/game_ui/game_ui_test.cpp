@@ -194,10 +194,9 @@ TEST_F(GameUITest, RewardedButtonsDoNothingWhenNoVideoIsReady) {
     world.StepFrames(1);
     StartPlay();
     const int highest = UserData::Data.HighestLevel;
-    for (auto handler : {&GameUIManager::OnSkipClick, &GameUIManager::OnHelpClick,
-                         &GameUIManager::OnPlayBonusLevelClick}) {
-        (ui->*handler)();
-    }
+    ui->OnSkipClick();
+    ui->OnHelpClick();
+    ui->OnPlayBonusLevelClick();
     world.Step(1.0);
     ASSERT_EQ(calls.size(), 3u);
     for (const AdCall& c : calls) EXPECT_EQ(c, (AdCall{"rewarded", "", "not_ready"}));
