@@ -42,6 +42,13 @@ std::vector<AnalyticsParameter> TextParameters(
     return parameters;
 }
 
+/// Drops the older half once a record holds twice the kept number, before one more is added.
+template <typename T>
+void KeepRecent(std::vector<T>& records) {
+    if (records.size() < 2 * kKeptRecordedEvents) return;
+    records.erase(records.begin(),
+                  records.end() - static_cast<std::ptrdiff_t>(kKeptRecordedEvents));
+}
 }  // namespace
 
 const char* MediationNetworkName(MediationNetwork network) {
@@ -155,6 +162,7 @@ void RecordingAnalytics::LogEvent(std::string_view name,
                             {"params", ParametersJson<OrderedJson>(parameters)}};
         log_->Append(Dump(line));
     }
+    KeepRecent(events_);
     events_.push_back({std::string(name), std::move(parameters)});
 }
 
@@ -192,6 +200,7 @@ void RecordingAttribution::SendEvent(std::string_view name,
                             {"params", ParametersJson<OrderedJson>(parameters)}};
         log_->Append(Dump(line));
     }
+    KeepRecent(events_);
     events_.push_back({std::string(name), std::move(parameters)});
 }
 
@@ -221,6 +230,7 @@ void RecordingAttribution::LogAdRevenue(const AdRevenue& revenue) {
                             {"params", ParametersJson<OrderedJson>(parameters)}};
         log_->Append(Dump(line));
     }
+    KeepRecent(revenues_);
     revenues_.push_back(revenue);
 }
 

@@ -111,6 +111,10 @@ struct RecordedEvent {
     const AnalyticsParameter* Find(std::string_view parameter) const;
 };
 
+/// The recording stand-ins keep at least this many of their latest events in memory, and never
+/// twice as many, so a long session stays flat; the JSON-lines file keeps them all.
+inline constexpr std::size_t kKeptRecordedEvents = 1000;
+
 /// Appends JSON lines to a file, opened on the first line. A failure to open or write logs one
 /// error (naming the file) and turns the writer off; the caller never sees it.
 class JsonLinesWriter {
@@ -144,8 +148,9 @@ class RecordingAnalytics final : public AnalyticsService {
     using AnalyticsService::LogEvent;
     void LogEvent(std::string_view name, std::vector<AnalyticsParameter> parameters = {}) override;
 
+    /// The latest events (see kKeptRecordedEvents), oldest first.
     const std::vector<RecordedEvent>& events() const { return events_; }
-    /// Events of that name.
+    /// Events of that name among them.
     int Count(std::string_view name) const;
     void Clear() { events_.clear(); }
     /// The next `count` events are refused with an error line.
@@ -165,7 +170,7 @@ class RecordingAttribution final : public AttributionService {
     using AttributionService::SendEvent;
     void LogAdRevenue(const AdRevenue& revenue) override;
 
-    /// In-app events, with their values as text parameters.
+    /// The latest in-app events (see kKeptRecordedEvents), with their values as text parameters.
     const std::vector<RecordedEvent>& events() const { return events_; }
     const std::vector<AdRevenue>& revenues() const { return revenues_; }
     int Count(std::string_view name) const;

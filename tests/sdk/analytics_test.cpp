@@ -59,6 +59,28 @@ TEST_F(AnalyticsTest, EventsAreKeptTracedAndAppendedWithTypedParametersInOrder) 
     EXPECT_TRUE(lines[1]["params"]["value"].is_number_float());
 }
 
+TEST_F(AnalyticsTest, ALongSessionKeepsTheLatestEventsInMemoryAndAllInTheFile) {
+    RecordingAnalytics analytics(log);
+    RecordingAttribution attribution;
+    const int total = static_cast<int>(5 * kKeptRecordedEvents) + 7;
+    for (int i = 0; i < total; ++i) {
+        analytics.LogEvent("level_start", {{"level", i}});
+        attribution.SendEvent("level_" + std::to_string(i));
+        attribution.LogAdRevenue(AdRevenue{});
+    }
+    for (std::size_t kept :
+         {analytics.events().size(), attribution.events().size(), attribution.revenues().size()}) {
+        EXPECT_GE(kept, kKeptRecordedEvents);
+        EXPECT_LT(kept, 2 * kKeptRecordedEvents);
+    }
+    // The newest last, in order.
+    EXPECT_EQ(std::get<long long>(analytics.events().back().Find("level")->value), total - 1);
+    EXPECT_EQ(attribution.events().back().name, "level_" + std::to_string(total - 1));
+    const auto& events = analytics.events();
+    EXPECT_EQ(std::get<long long>(events[events.size() - 2].Find("level")->value), total - 2);
+    EXPECT_EQ(ReadLines(data.File("analytics.jsonl")).size(), static_cast<std::size_t>(total));
+}
+
 TEST_F(AnalyticsTest, BadNamesAndScriptedFailuresAreDroppedWithOneErrorEach) {
     LogCapture capture;
     RecordingAnalytics analytics(log);
