@@ -34,7 +34,9 @@ endif()
 
 # tug_module(<target> [DEPS ...]): a static library of the *.cpp files in the calling folder.
 function(tug_module target)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    # TIMEOUT: seconds allowed to each test of the suite, for the few that run longer than
+    # ctest's --timeout on purpose.
+    cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(sources)
         add_library(${target} STATIC ${sources})
@@ -50,7 +52,9 @@ endfunction()
 
 # tug_test(<name> [DEPS ...]): a GoogleTest program of the *.cpp files in the calling folder.
 function(tug_test name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    # TIMEOUT: seconds allowed to each test of the suite, for the few that run longer than
+    # ctest's --timeout on purpose.
+    cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT sources)
         return()  # a suite being started has no test files yet
@@ -61,7 +65,11 @@ function(tug_test name)
     if(TUG_PCH)
         target_precompile_headers(test_${name} REUSE_FROM tug_pch_test)
     endif()
+    set(properties ENVIRONMENT "TUG_TEST=1")
+    if(ARG_TIMEOUT)
+        list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+    endif()
     gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES ENVIRONMENT "TUG_TEST=1"
+                         PROPERTIES ${properties}
                          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 endfunction()

@@ -1,16 +1,14 @@
 // The soak: the real binary plays level after level from the home screen, headless, with ads
 // switched on by a remote configuration and the simulated ad services failing now and then at
-// seeded moments (tools/soak/make_soak_script.py composes the script from the level solutions).
+// seeded moments. tools/soak/make_soak_script.py composes the script: each level is played by
+// the recorded solution of whichever level the game shows (the script's `solve`), also past the
+// catalogue, where the game picks the levels itself.
 // From the trace: every level is won once, in order; every interstitial request gets exactly
 // one completion. While the child runs its resident memory is sampled from /proc; past the first
 // lap of the catalogue (two laps or more) it must stay within 10 % of its size at the end of
 // that lap.
 //
-// One lap (the 30 levels of the catalogue) runs by default; TUG_SOAK_LEVELS=N plays N levels (the
-// picks past the catalogue come from tools/soak/picks_seed<SEED>[_skip<A-B>].txt), TUG_SOAK_SEED
-// picks another seed, and TUG_SOAK_SKIP=a,b skips those levels behind the in-game rewarded skip
-// instead of solving them (for measuring a long run past a level whose solution is known not to
-// hold; a skip still counts as a win).
+// TUG_SOAK_LEVELS=N plays N levels instead of the suite's number, TUG_SOAK_SEED another seed.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -46,15 +44,19 @@ using e2e::TempDir;
 using e2e::WriteText;
 
 constexpr int kCatalogueLevels = 30;
+/// Levels the suite plays: past the catalogue the game picks them itself.
+constexpr int kSuiteLevels = 200;
 /// Allowed growth of resident memory after the first lap.
 constexpr double kRssGrowth = 0.10;
 
-// Ads on, capped every 12 s; the rating prompt stays away (it is marked as shown beforehand).
+// Ads on, capped every 12 s. The rating prompt stays away: it shows when its count of level starts
+// ("done_rate", from 2 here, as after its one showing) equals "level_show_rate", and the count
+// only grows.
 constexpr const char* kConfig = R"({"inter_ad_on_off": true, "banner_ad_on_off": true,
 "collap_ad_on_off": true, "mrec_ad_on_off": true, "open_ad_on_off": true,
 "banner_ad_MAX_on_off": true, "native_ad_on_off": true, "rate_on_off": true,
 "inter_ad_capping_time": 12, "open_ad_capping_time": 35, "time_refresh_banner": 30,
-"collap_life_time": 8, "mrec_ad_id": "0123456789abcdef", "level_show_rate": 50})";
+"collap_life_time": 8, "mrec_ad_id": "0123456789abcdef", "level_show_rate": 1})";
 
 int EnvInt(const char* name, int fallback) {
     const char* text = std::getenv(name);
@@ -145,44 +147,14 @@ SoakRun RunSampled(const std::vector<std::string>& args, const std::string& trac
     return run;
 }
 
-/// The catalogue levels the game picks past the end of the catalogue with this seed, one per
-/// line, as recorded by tools/soak (lines starting with '#' are comments).
-std::string PicksFile(int seed, const std::string& skip) {
-    // The picks hold for one script: its seed and the levels it skips ("23,7" -> "_skip7-23").
-    std::vector<int> skipped;
-    std::istringstream words(skip);
-    for (std::string w; std::getline(words, w, ',');) {
-        if (!w.empty()) skipped.push_back(std::stoi(w));
-    }
-    std::sort(skipped.begin(), skipped.end());
-    std::string suffix;
-    for (int level : skipped) suffix += (suffix.empty() ? "_skip" : "-") + std::to_string(level);
-    return "tools/soak/picks_seed" + std::to_string(seed) + suffix + ".txt";
-}
-
-std::vector<int> Picks(const std::string& file) {
-    std::vector<int> out;
-    std::istringstream in(ReadText(std::string(TUG_SOURCE_DIR) + "/" + file));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line[0] != '#') out.push_back(std::stoi(line));
-    }
-    return out;
-}
-
 /// The soak script for `levels` levels, made by the tool; empty with `error` set on failure.
-std::string MakeScript(int levels, int seed, const std::vector<int>& picks, const std::string& skip,
-                       TempDir& dir, std::string& error) {
-    std::string pickText;
-    for (int p : picks) pickText += (pickText.empty() ? "" : ",") + std::to_string(p);
+std::string MakeScript(int levels, int seed, TempDir& dir, std::string& error) {
     const std::string out = dir.file("soak.script");
     // No shell: the tool is started directly with its arguments.
     std::vector<std::string> argvText = {
         "python3",  std::string(TUG_SOURCE_DIR) + "/tools/soak/make_soak_script.py",
         "--levels", std::to_string(levels),
         "--seed",   std::to_string(seed),
-        "--picks",  pickText,
-        "--skip",   skip,
         "--out",    out};
     std::vector<char*> argv;
     for (auto& a : argvText) argv.push_back(a.data());
@@ -214,19 +186,10 @@ std::vector<nlohmann::json> TraceLines(const std::string& path) {
 
 TEST(Soak, LevelAfterLevelWithFailingAdServices) {
     const int seed = EnvInt("TUG_SOAK_SEED", 1);
-    const int levels = EnvInt("TUG_SOAK_LEVELS", kCatalogueLevels);
-    const char* skipText = std::getenv("TUG_SOAK_SKIP");
-    const std::string skip = skipText != nullptr ? skipText : "";
-    const std::string picksFile = PicksFile(seed, skip);
-    std::vector<int> picks = Picks(picksFile);
-    ASSERT_GE(static_cast<int>(picks.size()), levels - kCatalogueLevels)
-        << levels << " levels need " << levels - kCatalogueLevels << " picks in " << picksFile
-        << " (tools/soak/find_picks.py)";
-    picks.resize(static_cast<std::size_t>(std::max(0, levels - kCatalogueLevels)));
-
+    const int levels = EnvInt("TUG_SOAK_LEVELS", kSuiteLevels);
     TempDir dir;
     std::string error;
-    const std::string script = MakeScript(levels, seed, picks, skip, dir, error);
+    const std::string script = MakeScript(levels, seed, dir, error);
     ASSERT_FALSE(script.empty()) << error;
     WriteText(dir.file("config.json"), kConfig);
     const std::string data = dir.file("data");
@@ -239,7 +202,7 @@ TEST(Soak, LevelAfterLevelWithFailingAdServices) {
     const SoakRun run = RunSampled(
         {"--headless", "--seed", std::to_string(seed), "--data-dir", data, "--remote-config",
          dir.file("config.json"), "--script", script, "--trace", dir.file("trace.jsonl")},
-        dir.file("trace.jsonl"), dir.file("err.txt"), 60.0 + 4.0 * levels);
+        dir.file("trace.jsonl"), dir.file("err.txt"), 120.0 + 8.0 * levels);
     const auto trace = TraceLines(dir.file("trace.jsonl"));
 
     // Every level won once, in order: a stuck level stops the script at its NEXT press.
@@ -257,6 +220,14 @@ TEST(Soak, LevelAfterLevelWithFailingAdServices) {
     for (std::string line; std::getline(errLines, line);) {
         if (line.rfind("tug: ", 0) == 0 || line.rfind("timed out", 0) == 0) problems += line + "\n";
     }
+    // The level that stopped the run, by the solution played on it.
+    std::string lastSolution;
+    for (const auto& j : trace) {
+        if (j["kind"] == "script" && j.contains("solution")) lastSolution = j["solution"];
+    }
+    if (won != expected && !lastSolution.empty())
+        problems +=
+            "level " + std::to_string(won.size() + 1) + " was played by " + lastSolution + "\n";
     EXPECT_EQ(won, expected) << problems;
     EXPECT_EQ(run.exitCode, 0) << problems;
 
@@ -290,6 +261,17 @@ TEST(Soak, LevelAfterLevelWithFailingAdServices) {
         peakAfter = std::max(peakAfter, s.rssKb);
     }
     const long last = run.samples.empty() ? 0 : run.samples.back().rssKb;
+    // The size as each lap of the catalogue ends, to show the trend.
+    std::string laps;
+    for (int lap = 1; lap * kCatalogueLevels <= static_cast<int>(won.size()); ++lap) {
+        auto end = std::find_if(run.samples.begin(), run.samples.end(), [lap](const Sample& s) {
+            return s.levelsWon >= lap * kCatalogueLevels;
+        });
+        if (end != run.samples.end())
+            laps += (laps.empty() ? "" : ", ") + std::to_string(end->rssKb) + " kB";
+    }
+    std::cout << "soak: RSS as each lap of " << kCatalogueLevels << " levels ends: " << laps
+              << "\n";
     std::cout << "soak: " << won.size() << " levels won, " << requests << " interstitial requests ("
               << shown << " shown), " << completions << " completions, RSS after lap 1 " << afterLap
               << " kB, peak after " << peakAfter << " kB, at the end " << last << " kB, "
