@@ -98,6 +98,7 @@ void InputSystem::Latch(World& world) {
     // Moves, wheel and keys are taken as they come; the first press or release ends the frame's
     // share so that the next one shows on a later frame.
     bool pressedNow = false;
+    bool held = realHeld_;
     for (const PointerSource::Entry* e = source_.Peek(); e != nullptr; e = source_.Peek()) {
         bool stop = false;
         switch (e->kind) {
@@ -119,10 +120,10 @@ void InputSystem::Latch(World& world) {
                 break;
             }
             case PointerSource::Kind::Press:
-                if (frame_.held) {
+                if (held) {
                     frame_.position = e->position;  // already down: a move
                 } else {
-                    frame_.held = true;
+                    held = true;
                     frame_.pressed = true;
                     frame_.touch = e->touch;
                     frame_.position = e->position;
@@ -131,8 +132,8 @@ void InputSystem::Latch(World& world) {
                 }
                 break;
             case PointerSource::Kind::Release:
-                if (frame_.held) {
-                    frame_.held = false;
+                if (held) {
+                    held = false;
                     frame_.released = true;
                     stop = true;
                 }
@@ -141,8 +142,26 @@ void InputSystem::Latch(World& world) {
         source_.Pop();
         if (stop) break;
     }
+    realHeld_ = held;
+    frame_.held = held;
     // A finger appears where it lands; the mouse moved there from where it was.
     frame_.delta = pressedNow && frame_.touch ? Vector2{} : frame_.position - previous;
+    ApplyOverlay();
+    gameHeld_ = frame_.held;
+}
+
+void InputSystem::ApplyOverlay() {
+    const bool taken = overlay_ && overlay_(frame_);
+    if (frame_.pressed) overlayPress_ = taken;
+    const bool hidden = taken || overlayPress_;
+    if (!frame_.held) overlayPress_ = false;  // the press is over
+    if (!hidden) return;
+    frame_.released = gameHeld_;
+    frame_.held = false;
+    frame_.pressed = false;
+    frame_.scrollDelta = {};
+    frame_.keysDown.clear();
+    frame_.keysUp.clear();
 }
 
 void InputSystem::PreUpdate(World& world) {

@@ -12,8 +12,15 @@
 //      A press that misses every collider starts nothing; if the pressed object is destroyed
 //      meanwhile nothing more is sent.
 //
+// An overlay drawn over the whole game (a full-screen ad) can take the pointer first: it sees each
+// frame's real state, and while it takes it the game sees the pointer up, no wheel and no key
+// presses; a press it took stays its own until the release, and a press the game held when the
+// overlay came up ends for the game with a release.
+//
 // Add it when setting up a World: `world.AddSystem<InputSystem>()`. The executable feeds
 // source().Feed(event, Screen::height()); scripts and tests call source().Press(x, y) etc.
+#include <functional>
+
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -44,17 +51,28 @@ class InputSystem final : public WorldSystem {
     void Latch(World& world);
     void PreUpdate(World& world) override;
 
+    /// Called once a frame with the real pointer state; true: the overlay takes this frame.
+    using PointerOverlay = std::function<bool(const PointerFrame& real)>;
+    /// Sets the overlay (empty: none).
+    void SetOverlay(PointerOverlay overlay) { overlay_ = std::move(overlay); }
+
     /// The object that took the last press on a collider, while the pointer stays down.
     GameObject* pressedObject() const;
     /// Whether Input::multiTouchEnabled is set (it changes nothing: one pointer only).
     bool multiTouchEnabled = false;
 
   private:
+    /// Hides this frame's pointer from the game when the overlay takes it.
+    void ApplyOverlay();
     void DispatchColliders();
     GameObject* PickCollider() const;
 
     PointerSource source_;
     PointerFrame frame_;
+    bool realHeld_ = false;  // the pointer is down (frame_.held is what the game is shown)
+    bool gameHeld_ = false;  // the game was shown the pointer down last frame
+    PointerOverlay overlay_;
+    bool overlayPress_ = false;  // the overlay took the press of the pointer held now
     Ref<GameObject> pressed_;
     bool dragging_ = false;  // OnMouseDown was sent; OnMouseDrag from the next frame on
 };

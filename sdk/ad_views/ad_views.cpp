@@ -151,28 +151,29 @@ AdViewsSystem::AdViewsSystem(RenderSystem& render) : render_(render) {
 
 AdViewsSystem::~AdViewsSystem() {
     render_.RemovePass(pass_);
+    self_.reset();  // the input overlay lets the pointer through from now on
 }
 
-void AdViewsSystem::PreUpdate(World&) {
+bool AdViewsSystem::TakePointer(const PointerFrame& real) {
     auto* mediation = Ads::simulatedMediation();
     auto* network = Ads::simulatedNetwork();
     const bool fullscreen = (mediation != nullptr && mediation->fullscreenShowing()) ||
                             (network != nullptr && network->appOpenShowing());
     if (!fullscreen) {
         closing_ = false;
-        return;
+        return false;
     }
-    if (closing_ || !Input::GetMouseButtonDown(0)) return;
+    // A full-screen ad covers the game: every press is its own, and only its close button acts.
+    if (closing_ || !real.pressed) return true;
     const AdViewLayout layout = AdViewLayout::Current(Screen::width(), Screen::height());
     const AdViewLayout::Item* full = layout.fullscreen();
-    if (full == nullptr) return;
-    const Vector3 p = Input::mousePosition();
-    const Vector2 down{p.x, static_cast<float>(Screen::height()) - p.y};
+    if (full == nullptr) return true;
+    const Vector2 down{real.position.x, static_cast<float>(Screen::height()) - real.position.y};
     const float dx = down.x - full->closeCentre.x;
     const float dy = down.y - full->closeCentre.y;
     // A finger is wider than the cross: the button takes presses a little around it.
     const float reach = full->closeRadius * 1.5f;
-    if (dx * dx + dy * dy > reach * reach) return;
+    if (dx * dx + dy * dy > reach * reach) return true;
     bool closed = false;
     if (mediation != nullptr && mediation->fullscreenShowing()) {
         closed = mediation->CloseShowing();
@@ -180,6 +181,15 @@ void AdViewsSystem::PreUpdate(World&) {
         closed = network->CloseShowing();
     }
     closing_ = closed;
+    return true;
+}
+
+InputSystem::PointerOverlay AdViewsSystem::Overlay() {
+    std::weak_ptr<AdViewsSystem*> self = self_;
+    return [self](const PointerFrame& real) {
+        const auto system = self.lock();
+        return system && (*system)->TakePointer(real);
+    };
 }
 
 void AdViewsSystem::Draw(RenderDevice& device, const AdViewLayout& layout, GeometryBatch& batch) {
@@ -300,7 +310,8 @@ void InstallAdViews(World& world) {
     if (world.GetSystem<AdViewsSystem>() != nullptr) return;
     RenderSystem* render = world.GetSystem<RenderSystem>();
     if (render == nullptr) return;
-    world.AddSystem<AdViewsSystem>(*render);
+    AdViewsSystem& views = world.AddSystem<AdViewsSystem>(*render);
+    if (InputSystem* input = InputSystem::Find(world)) input->SetOverlay(views.Overlay());
 }
 
 void InstallAdViews() {

@@ -2,17 +2,20 @@
 // AdViews: the stand-in SDKs' ads drawn in the game's window, as a player would see test ads:
 // the bottom banner strip (the mediation banner, or the ad network's collapsible banner with its
 // collapse tab), the medium rectangle, and full-screen ads (interstitial, rewarded, app-open)
-// with a countdown and a close button. Clicking the close button closes the ad as the player's
-// tap would. Only ads of the stand-ins are drawn; with other SDKs installed nothing is.
+// with a countdown and a close button. While a full-screen ad is up it takes the pointer from the
+// game, as the ad's own screen would on a phone; a press on its close button closes it. Only ads
+// of the stand-ins are drawn; with other SDKs installed nothing is.
 //
-//   Ads::InstallAdViews(world);   // once, after the world's RenderSystem is added
+//   Ads::InstallAdViews(world);   // once, after the world's RenderSystem and InputSystem
 //
 // Every ad is labelled "Test ad" and says which format and network it is.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/input/input_system.h"
 #include "engine/math/vector.h"
 #include "engine/render/render_types.h"
 
@@ -51,15 +54,19 @@ class AdViewsSystem final : public WorldSystem {
     explicit AdViewsSystem(RenderSystem& render);
     ~AdViewsSystem() override;
 
-    /// A press on a full-screen ad's close button closes it.
-    void PreUpdate(World& world) override;
+    /// The input overlay: takes the pointer while a full-screen ad is up; a press on its close
+    /// button closes it.
+    InputSystem::PointerOverlay Overlay();
     /// Draws `layout` into `device`, tessellating into `scratch` (kept between frames).
     static void Draw(RenderDevice& device, const AdViewLayout& layout, GeometryBatch& scratch);
 
     static constexpr int kRenderPassOrder = 1000;
 
   private:
+    bool TakePointer(const PointerFrame& real);
+
     RenderSystem& render_;
+    std::shared_ptr<AdViewsSystem*> self_ = std::make_shared<AdViewsSystem*>(this);
     int pass_ = 0;
     GeometryBatch scratch_;
     /// A full-screen ad the player asked to close, so one press closes it once.

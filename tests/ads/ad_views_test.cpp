@@ -84,10 +84,13 @@ TEST_F(AdViewsTest, AFullScreenAdCountsDownAndItsCloseButtonClosesIt) {
               std::string::npos);
     EXPECT_GT(device.stats().drawCalls + device.lastFrameStats().drawCalls, 0);
 
-    // A press away from the button does nothing; on it, the ad closes.
-    InputSystem::Find(*world)->source().Press(kWidth / 2.0f, kHeight / 2.0f);
+    // A press away from the button does nothing, and the game under the ad never sees it; on
+    // the button, the ad closes.
+    InputSystem* input = InputSystem::Find(*world);
+    input->source().Press(kWidth / 2.0f, kHeight / 2.0f);
     Step(0.05);
-    InputSystem::Find(*world)->source().Release();
+    EXPECT_FALSE(input->frame().held) << "the ad has the pointer, not the game";
+    input->source().Release();
     Step(0.1);
     EXPECT_TRUE(mediation->fullscreenShowing());
     const Vector2 c = Find(AdViewLayout::Kind::Fullscreen)->closeCentre;
@@ -98,6 +101,9 @@ TEST_F(AdViewsTest, AFullScreenAdCountsDownAndItsCloseButtonClosesIt) {
     EXPECT_FALSE(mediation->fullscreenShowing());
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(Find(AdViewLayout::Kind::Fullscreen), nullptr);
+    input->source().Press(kWidth / 2.0f, kHeight / 2.0f);
+    Step(0.05);
+    EXPECT_TRUE(input->frame().held) << "with the ad gone the game has the pointer again";
 }
 
 TEST_F(AdViewsTest, RewardedAndAppOpenAdsSayWhatTheyAre) {

@@ -262,5 +262,39 @@ INSTANTIATE_TEST_SUITE_P(
         PickCase{"BelowDefaultLosesToNone", "Background", 5, 0, "Default", 0, 0, true, false, "B"}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// An overlay over the whole game (a full-screen ad) takes the pointer: the game sees a release of
+// the press it held, nothing while the overlay is up, and not the rest of a press the overlay took.
+TEST_F(InputTest, AnOverlayTakesThePointerAndKeepsThePressItTook) {
+    auto* reader = GameObject::Create("Reader")->AddComponent<InputReader>();
+    PointerRecorder* box = Box("Box", {0.0f, 0.0f, 0.0f});
+    bool up = false;
+    std::vector<bool> overlaySawPress;
+    input->SetOverlay([&](const PointerFrame& real) {
+        if (up) overlaySawPress.push_back(real.pressed);
+        return up;
+    });
+    const Vector2 centre = ScreenOf({0.0f, 0.0f});
+    pointer().Press(centre.x, centre.y);
+    world.StepFrames(2);
+    up = true;  // the overlay comes up while the game holds the press
+    world.StepFrames(1);
+    pointer().Release();
+    pointer().Press(centre.x, centre.y);  // a press on the overlay...
+    world.StepFrames(2);
+    up = false;  // ...closes it; the finger is still down
+    world.StepFrames(2);
+    pointer().Release();
+    world.StepFrames(1);
+    pointer().Press(centre.x, centre.y);  // the game's again
+    world.StepFrames(1);
+
+    std::string seen;  // d: down, h: held, u: up, .: nothing, one per frame
+    for (const auto& s : reader->seen) seen += s.down ? 'd' : s.up ? 'u' : s.held ? 'h' : '.';
+    EXPECT_EQ(seen, "dhu.....d");
+    EXPECT_EQ(box->downs.size(), 2u);
+    EXPECT_EQ(box->ups.size(), 1u) << "the game's first press ended when the overlay came up";
+    EXPECT_EQ(overlaySawPress, (std::vector<bool>{false, false, true}));
+}
+
 }  // namespace
 }  // namespace tug
