@@ -223,6 +223,22 @@ float Joint2D::reactionTorque() const {
     return lastTorque_;
 }
 
+JointHandle2D Joint2D::CreateDistanceJoint(PhysicsScene2D& scene, b2Body* self, b2Body* other,
+                                           bool autoConfigure, float& distance) {
+    b2DistanceJointDef def;
+    def.bodyA = self;
+    def.bodyB = other;
+    def.localAnchorA = LocalAnchor(self);
+    def.localAnchorB = LocalConnectedAnchor(self, other);
+    def.collideConnected = enableCollision();
+    if (autoConfigure) {
+        distance = b2Distance(self->GetWorldPoint(def.localAnchorA),
+                              other->GetWorldPoint(def.localAnchorB));
+    }
+    def.length = std::max(distance, kMinLength);
+    return scene.CreateJoint(def, owner());
+}
+
 // ---- TargetJoint2D ----
 
 void TargetJoint2D::Reflect(TypeBuilder<TargetJoint2D>& t) {
@@ -302,18 +318,7 @@ void SpringJoint2D::Reflect(TypeBuilder<SpringJoint2D>& t) {
 }
 
 JointHandle2D SpringJoint2D::Create(PhysicsScene2D& scene, b2Body* self, b2Body* other) {
-    b2DistanceJointDef def;
-    def.bodyA = self;
-    def.bodyB = other;
-    def.localAnchorA = LocalAnchor(self);
-    def.localAnchorB = LocalConnectedAnchor(self, other);
-    def.collideConnected = enableCollision();
-    if (autoConfigureDistance_) {
-        distance_ = b2Distance(self->GetWorldPoint(def.localAnchorA),
-                               other->GetWorldPoint(def.localAnchorB));
-    }
-    def.length = std::max(distance_, kMinLength);
-    return scene.CreateJoint(def, owner());
+    return CreateDistanceJoint(scene, self, other, autoConfigureDistance_, distance_);
 }
 
 void SpringJoint2D::Configure() {
@@ -360,18 +365,7 @@ void DistanceJoint2D::Reflect(TypeBuilder<DistanceJoint2D>& t) {
 }
 
 JointHandle2D DistanceJoint2D::Create(PhysicsScene2D& scene, b2Body* self, b2Body* other) {
-    b2DistanceJointDef def;
-    def.bodyA = self;
-    def.bodyB = other;
-    def.localAnchorA = LocalAnchor(self);
-    def.localAnchorB = LocalConnectedAnchor(self, other);
-    def.collideConnected = enableCollision();
-    if (autoConfigureDistance_) {
-        distance_ = b2Distance(self->GetWorldPoint(def.localAnchorA),
-                               other->GetWorldPoint(def.localAnchorB));
-    }
-    def.length = std::max(distance_, kMinLength);
-    return scene.CreateJoint(def, owner());
+    return CreateDistanceJoint(scene, self, other, autoConfigureDistance_, distance_);
 }
 
 void DistanceJoint2D::Configure() {

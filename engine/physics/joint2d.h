@@ -73,6 +73,10 @@ class Joint2D : public Component {
     b2Vec2 LocalConnectedAnchor(b2Body* self, b2Body* other);
     PhysicsOwner2D owner() { return PhysicsOwner2D::Of<Joint2D>(this); }
     float stepRate() const;
+    /// A Box2D distance joint between the anchors (spring and distance joints are both one);
+    /// with `autoConfigure` the anchors' distance now becomes `distance` first.
+    JointHandle2D CreateDistanceJoint(PhysicsScene2D& scene, b2Body* self, b2Body* other,
+                                      bool autoConfigure, float& distance);
 
   private:
     friend class Physics2DSystem;
