@@ -3,13 +3,13 @@
 #include "engine/log/log.h"
 #include "sdk/adnetwork/ad_network.h"
 #include "sdk/dispatcher/script_args.h"
-#include "sdk/script/script_hooks.h"
+#include "sdk/script/service_slot.h"
 
 namespace tug::Ads {
 namespace {
 
-std::unique_ptr<AdNetworkService>& Slot() {
-    static std::unique_ptr<AdNetworkService> slot;
+ServiceSlot<AdNetworkService, SimulatedAdNetwork>& Slot() {
+    static ServiceSlot<AdNetworkService, SimulatedAdNetwork> slot;
     return slot;
 }
 
@@ -103,29 +103,19 @@ bool Run(SimulatedAdNetwork& s, const std::vector<std::string>& words, std::stri
 }  // namespace
 
 AdNetworkService& network() {
-    auto& slot = Slot();
-    if (!slot) slot = std::make_unique<SimulatedAdNetwork>();
-    return *slot;
+    return Slot().get();
 }
 
-std::unique_ptr<AdNetworkService> InstallNetwork(std::unique_ptr<AdNetworkService> service) {
-    std::swap(Slot(), service);
-    return service;
+std::unique_ptr<AdNetworkService> InstallNetwork(std::unique_ptr<AdNetworkService> incoming) {
+    return Slot().Install(std::move(incoming));
 }
 
 SimulatedAdNetwork* simulatedNetwork() {
-    return dynamic_cast<SimulatedAdNetwork*>(&network());
+    return Slot().standIn();
 }
 
 void RegisterNetworkScript() {
-    SdkScript::Register("adnet", [](const std::vector<std::string>& words, std::string& error) {
-        auto* s = simulatedNetwork();
-        if (s == nullptr) {
-            error = "adnet: the installed ad network SDK is not the stand-in";
-            return false;
-        }
-        return Run(*s, words, error);
-    });
+    Slot().RegisterScript("adnet", &Run);
 }
 
 }  // namespace tug::Ads

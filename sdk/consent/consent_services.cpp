@@ -2,13 +2,13 @@
 
 #include "sdk/consent/consent.h"
 #include "sdk/dispatcher/script_args.h"
-#include "sdk/script/script_hooks.h"
+#include "sdk/script/service_slot.h"
 
 namespace tug::Consent {
 namespace {
 
-std::unique_ptr<ConsentService>& Slot() {
-    static std::unique_ptr<ConsentService> slot;
+ServiceSlot<ConsentService, SimulatedConsent>& Slot() {
+    static ServiceSlot<ConsentService, SimulatedConsent> slot;
     return slot;
 }
 
@@ -94,29 +94,19 @@ bool Run(SimulatedConsent& s, const std::vector<std::string>& words, std::string
 }  // namespace
 
 ConsentService& service() {
-    auto& slot = Slot();
-    if (!slot) slot = std::make_unique<SimulatedConsent>();
-    return *slot;
+    return Slot().get();
 }
 
 std::unique_ptr<ConsentService> Install(std::unique_ptr<ConsentService> incoming) {
-    std::swap(Slot(), incoming);
-    return incoming;
+    return Slot().Install(std::move(incoming));
 }
 
 SimulatedConsent* simulated() {
-    return dynamic_cast<SimulatedConsent*>(&service());
+    return Slot().standIn();
 }
 
 void RegisterScriptCommands() {
-    SdkScript::Register("consent", [](const std::vector<std::string>& words, std::string& error) {
-        auto* s = simulated();
-        if (s == nullptr) {
-            error = "consent: the installed service is not the stand-in";
-            return false;
-        }
-        return Run(*s, words, error);
-    });
+    Slot().RegisterScript("consent", &Run);
 }
 
 }  // namespace tug::Consent

@@ -3,13 +3,13 @@
 #include "engine/log/log.h"
 #include "sdk/dispatcher/script_args.h"
 #include "sdk/mediation/mediation.h"
-#include "sdk/script/script_hooks.h"
+#include "sdk/script/service_slot.h"
 
 namespace tug::Ads {
 namespace {
 
-std::unique_ptr<MediationService>& Slot() {
-    static std::unique_ptr<MediationService> slot;
+ServiceSlot<MediationService, SimulatedMediation>& Slot() {
+    static ServiceSlot<MediationService, SimulatedMediation> slot;
     return slot;
 }
 
@@ -114,29 +114,19 @@ bool Run(SimulatedMediation& s, const std::vector<std::string>& words, std::stri
 }  // namespace
 
 MediationService& mediation() {
-    auto& slot = Slot();
-    if (!slot) slot = std::make_unique<SimulatedMediation>();
-    return *slot;
+    return Slot().get();
 }
 
-std::unique_ptr<MediationService> InstallMediation(std::unique_ptr<MediationService> service) {
-    std::swap(Slot(), service);
-    return service;
+std::unique_ptr<MediationService> InstallMediation(std::unique_ptr<MediationService> incoming) {
+    return Slot().Install(std::move(incoming));
 }
 
 SimulatedMediation* simulatedMediation() {
-    return dynamic_cast<SimulatedMediation*>(&mediation());
+    return Slot().standIn();
 }
 
 void RegisterMediationScript() {
-    SdkScript::Register("ads", [](const std::vector<std::string>& words, std::string& error) {
-        auto* s = simulatedMediation();
-        if (s == nullptr) {
-            error = "ads: the installed mediation SDK is not the stand-in";
-            return false;
-        }
-        return Run(*s, words, error);
-    });
+    Slot().RegisterScript("ads", &Run);
 }
 
 }  // namespace tug::Ads

@@ -3,13 +3,13 @@
 #include "sdk/dispatcher/script_args.h"
 #include "sdk/remote_config/remote_config.h"
 #include "sdk/remote_config/remote_config_document.h"
-#include "sdk/script/script_hooks.h"
+#include "sdk/script/service_slot.h"
 
 namespace tug::RemoteConfig {
 namespace {
 
-std::unique_ptr<RemoteConfigService>& Slot() {
-    static std::unique_ptr<RemoteConfigService> slot;
+ServiceSlot<RemoteConfigService, SimulatedRemoteConfig>& Slot() {
+    static ServiceSlot<RemoteConfigService, SimulatedRemoteConfig> slot;
     return slot;
 }
 
@@ -90,30 +90,19 @@ bool Run(SimulatedRemoteConfig& s, const std::vector<std::string>& words, std::s
 }  // namespace
 
 RemoteConfigService& service() {
-    auto& slot = Slot();
-    if (!slot) slot = std::make_unique<SimulatedRemoteConfig>();
-    return *slot;
+    return Slot().get();
 }
 
 std::unique_ptr<RemoteConfigService> Install(std::unique_ptr<RemoteConfigService> incoming) {
-    std::swap(Slot(), incoming);
-    return incoming;
+    return Slot().Install(std::move(incoming));
 }
 
 SimulatedRemoteConfig* simulated() {
-    return dynamic_cast<SimulatedRemoteConfig*>(&service());
+    return Slot().standIn();
 }
 
 void RegisterScriptCommands() {
-    SdkScript::Register("remote-config",
-                        [](const std::vector<std::string>& words, std::string& error) {
-                            auto* s = simulated();
-                            if (s == nullptr) {
-                                error = "remote-config: the installed service is not the stand-in";
-                                return false;
-                            }
-                            return Run(*s, words, error);
-                        });
+    Slot().RegisterScript("remote-config", &Run);
 }
 
 }  // namespace tug::RemoteConfig

@@ -3,7 +3,7 @@
 #include "engine/log/log.h"
 #include "engine/os/os.h"
 #include "sdk/dispatcher/script_args.h"
-#include "sdk/script/script_hooks.h"
+#include "sdk/script/service_slot.h"
 
 namespace tug {
 
@@ -78,8 +78,8 @@ std::shared_ptr<ServiceOperation<ReviewLaunchResult>> SimulatedReviewService::La
 
 namespace Review {
 namespace {
-std::unique_ptr<ReviewService>& Slot() {
-    static std::unique_ptr<ReviewService> slot;
+ServiceSlot<ReviewService, SimulatedReviewService>& Slot() {
+    static ServiceSlot<ReviewService, SimulatedReviewService> slot;
     return slot;
 }
 
@@ -96,27 +96,21 @@ bool ParseCode(const std::string& word, ReviewErrorCode& code) {
 }  // namespace
 
 ReviewService& service() {
-    auto& slot = Slot();
-    if (!slot) slot = std::make_unique<SimulatedReviewService>();
-    return *slot;
+    return Slot().get();
 }
 
 std::unique_ptr<ReviewService> Install(std::unique_ptr<ReviewService> incoming) {
-    std::swap(Slot(), incoming);
-    return incoming;
+    return Slot().Install(std::move(incoming));
 }
 
 SimulatedReviewService* simulated() {
-    return dynamic_cast<SimulatedReviewService*>(&service());
+    return Slot().standIn();
 }
 
 void RegisterScriptCommands() {
-    SdkScript::Register("review", [](const std::vector<std::string>& words, std::string& error) {
-        auto* s = simulated();
-        if (s == nullptr) {
-            error = "review: the installed service is not the stand-in";
-            return false;
-        }
+    Slot().RegisterScript("review", [](SimulatedReviewService& stand,
+                                       const std::vector<std::string>& words, std::string& error) {
+        SimulatedReviewService* s = &stand;
         const std::string command = words.empty() ? std::string() : words[0];
         if (command == "fail-next") {
             if (!ScriptArgs::ExpectWords(words, 2, 3, "fail-next request|launch [CODE]", error)) {
