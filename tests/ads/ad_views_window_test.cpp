@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include "engine/platform/screen.h"
@@ -33,24 +32,15 @@ bool Near(Color32 a, Color32 b, int tolerance = 12) {
            std::abs(a.b - b.b) <= tolerance;
 }
 
-class AdViewsWindowTest : public AdsFixture {
+class AdViewsWindowTest : public tug::testing::DisplayTest<AdsFixture> {
   protected:
     static void SetUpTestSuite() {
-        for (const char* lib :
-             {"libX11.so.6", "libX11-xcb.so.1", "libxcb.so.1", "libXext.so.6", "libXcursor.so.1",
-              "libXi.so.6", "libXfixes.so.3", "libXrandr.so.2", "libXss.so.1", "libxkbcommon.so.0",
-              "libXrender.so.1", "libXinerama.so.1",
-              "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
-            ::dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-        }
-        tug::testing::XvfbDisplay::Ensure();
+        tug::testing::PinWindowSystemLibraries();
+        DisplayTest::SetUpTestSuite();
     }
-    static void TearDownTestSuite() { tug::testing::XvfbDisplay::Release(); }
-
     void SetUp() override {
-        const auto& display = tug::testing::XvfbDisplay::Ensure();
-        if (display.missingXvfb()) GTEST_SKIP() << display.reason();
-        ASSERT_TRUE(display.available()) << display.reason();
+        DisplayTest::SetUp();
+        if (!HaveDisplay()) return;
         window = Window::Create(WindowOptions{});
         ASSERT_NE(window, nullptr);
         device = SdlRenderDevice::Create(*window, {.software = true, .vsync = false});

@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <memory>
 
-#include <dlfcn.h>
-
 #include "engine/core/template.h"
 #include "engine/platform/window.h"
 #include "engine/render/camera.h"
@@ -63,24 +61,15 @@ struct WindowHolder {
     std::unique_ptr<SdlRenderDevice> renderer;
 };
 
-class DialogWindowTest : public WindowHolder, public DialogFixture {
+class DialogWindowTest : public WindowHolder, public testing::DisplayTest<DialogFixture> {
   protected:
     static void SetUpTestSuite() {
-        for (const char* lib :
-             {"libX11.so.6", "libX11-xcb.so.1", "libxcb.so.1", "libXext.so.6", "libXcursor.so.1",
-              "libXi.so.6", "libXfixes.so.3", "libXrandr.so.2", "libXss.so.1", "libxkbcommon.so.0",
-              "libXrender.so.1", "libXinerama.so.1",
-              "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
-            ::dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-        }
-        testing::XvfbDisplay::Ensure();
+        testing::PinWindowSystemLibraries();
+        DisplayTest::SetUpTestSuite();
     }
-    static void TearDownTestSuite() { testing::XvfbDisplay::Release(); }
-
     void SetUp() override {
-        const auto& display = testing::XvfbDisplay::Ensure();
-        if (display.missingXvfb()) GTEST_SKIP() << display.reason();
-        ASSERT_TRUE(display.available()) << display.reason();
+        DisplayTest::SetUp();
+        if (!HaveDisplay()) return;
         window = Window::Create({});  // 540 x 960
         ASSERT_NE(window, nullptr);
         renderer = SdlRenderDevice::Create(*window, {.software = true, .vsync = false});

@@ -84,18 +84,7 @@ TEST(LevelsWonTest, ThreeLevelsInARowFromTheHomeScreenHeadless) {
                                         "level_win 2", "level_start 3", "level_win 3"}));
 }
 
-class WindowLevelsWonTest : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { testing::XvfbDisplay::Ensure(); }
-    static void TearDownTestSuite() { testing::XvfbDisplay::Release(); }
-    void SetUp() override {
-        const auto& display = testing::XvfbDisplay::Ensure();
-        if (!display.available()) {
-            if (display.missingXvfb()) GTEST_SKIP() << display.reason();
-            FAIL() << display.reason();
-        }
-    }
-};
+class WindowLevelsWonTest : public testing::DisplayTest<> {};
 
 // Points are given on the 540 x 960 layout and scaled to the 450 x 800 window.
 Color32 Pixel(const Image& image, int x, int y) {

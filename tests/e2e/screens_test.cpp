@@ -52,18 +52,7 @@ TEST(ScreensTest, HeadlessStartReachesTheHomeScreenAfterTheLoadingBar) {
     EXPECT_EQ(sounds[0]["t"], screens[0]["t"]);  // the music starts with the home screen
 }
 
-class WindowScreensTest : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { testing::XvfbDisplay::Ensure(); }
-    static void TearDownTestSuite() { testing::XvfbDisplay::Release(); }
-    void SetUp() override {
-        const auto& display = testing::XvfbDisplay::Ensure();
-        if (!display.available()) {
-            if (display.missingXvfb()) GTEST_SKIP() << display.reason();
-            FAIL() << display.reason();
-        }
-    }
-};
+class WindowScreensTest : public testing::DisplayTest<> {};
 
 // Points are given on the 540 x 960 layout and scaled to the 450 x 800 window.
 Color32 Pixel(const Image& image, int x, int y) {

@@ -357,18 +357,7 @@ int CountNear(const Image& image, int x0, int y0, int x1, int y1, Color32 colour
 
 // ---- the test ----
 
-class PhoneWindowTest : public ::testing::TestWithParam<Resolution> {
-  protected:
-    static void SetUpTestSuite() { testing::XvfbDisplay::Ensure(); }
-    static void TearDownTestSuite() { testing::XvfbDisplay::Release(); }
-    void SetUp() override {
-        const auto& display = testing::XvfbDisplay::Ensure();
-        if (!display.available()) {
-            if (display.missingXvfb()) GTEST_SKIP() << display.reason();
-            FAIL() << display.reason();
-        }
-    }
-};
+class PhoneWindowTest : public testing::DisplayTest<::testing::TestWithParam<Resolution>> {};
 
 TEST_P(PhoneWindowTest, FiveLevelsInARowFromTheHomeScreen) {
     const Resolution& phone = GetParam();

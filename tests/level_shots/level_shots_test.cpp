@@ -151,18 +151,7 @@ std::string Hex(Color32 c) {
     return text;
 }
 
-class LevelShotTest : public ::testing::TestWithParam<Shot> {
-  protected:
-    static void SetUpTestSuite() { testing::XvfbDisplay::Ensure(); }
-    static void TearDownTestSuite() { testing::XvfbDisplay::Release(); }
-    void SetUp() override {
-        const auto& display = testing::XvfbDisplay::Ensure();
-        if (!display.available()) {
-            if (display.missingXvfb()) GTEST_SKIP() << display.reason();
-            FAIL() << display.reason();
-        }
-    }
-};
+class LevelShotTest : public testing::DisplayTest<::testing::TestWithParam<Shot>> {};
 
 TEST_P(LevelShotTest, MidPlayPictureShowsTheLevel) {
     const Shot& s = GetParam();

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include "engine/core/game_object.h"
@@ -39,28 +38,16 @@ namespace {
 constexpr Color kBlue{0.0f, 0.0f, 1.0f, 1.0f};
 constexpr Color32 kRed{255, 0, 0, 255};
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public testing::DisplayTest<> {
   protected:
     static void SetUpTestSuite() {
-        PinWindowSystemLibraries();
-        testing::XvfbDisplay::Ensure();
+        testing::PinWindowSystemLibraries();
+        DisplayTest::SetUpTestSuite();
     }
-
-    static void PinWindowSystemLibraries() {
-        for (const char* lib :
-             {"libX11.so.6", "libX11-xcb.so.1", "libxcb.so.1", "libXext.so.6", "libXcursor.so.1",
-              "libXi.so.6", "libXfixes.so.3", "libXrandr.so.2", "libXss.so.1", "libxkbcommon.so.0",
-              "libXrender.so.1", "libXinerama.so.1",
-              "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
-            ::dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-        }
-    }
-    static void TearDownTestSuite() { testing::XvfbDisplay::Release(); }
 
     void SetUp() override {
-        const auto& display = testing::XvfbDisplay::Ensure();
-        if (display.missingXvfb()) GTEST_SKIP() << display.reason();
-        ASSERT_TRUE(display.available()) << display.reason();
+        DisplayTest::SetUp();
+        if (!HaveDisplay()) return;
         WindowOptions options;  // 540 x 960, "Tug"
         window = Window::Create(options);
         ASSERT_NE(window, nullptr);

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -110,6 +111,15 @@ void XvfbDisplay::Stop() {
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
     ::unsetenv("DISPLAY");
+}
+
+void PinWindowSystemLibraries() {
+    for (const char* lib :
+         {"libX11.so.6", "libX11-xcb.so.1", "libxcb.so.1", "libXext.so.6", "libXcursor.so.1",
+          "libXi.so.6", "libXfixes.so.3", "libXrandr.so.2", "libXss.so.1", "libxkbcommon.so.0",
+          "libXrender.so.1", "libXinerama.so.1", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+        ::dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+    }
 }
 
 }  // namespace tug::testing

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <memory>
 
-#include <dlfcn.h>
-
 #include "engine/input/input_system.h"
 #include "engine/platform/window.h"
 #include "engine/render/camera.h"
@@ -33,24 +31,15 @@ namespace {
 
 constexpr Color kBlue{0.0f, 0.0f, 1.0f, 1.0f};
 
-class UIWindowTest : public ::testing::Test {
+class UIWindowTest : public testing::DisplayTest<> {
   protected:
     static void SetUpTestSuite() {
-        for (const char* lib :
-             {"libX11.so.6", "libX11-xcb.so.1", "libxcb.so.1", "libXext.so.6", "libXcursor.so.1",
-              "libXi.so.6", "libXfixes.so.3", "libXrandr.so.2", "libXss.so.1", "libxkbcommon.so.0",
-              "libXrender.so.1", "libXinerama.so.1",
-              "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
-            ::dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-        }
-        testing::XvfbDisplay::Ensure();
+        testing::PinWindowSystemLibraries();
+        DisplayTest::SetUpTestSuite();
     }
-    static void TearDownTestSuite() { testing::XvfbDisplay::Release(); }
-
     void SetUp() override {
-        const auto& display = testing::XvfbDisplay::Ensure();
-        if (display.missingXvfb()) GTEST_SKIP() << display.reason();
-        ASSERT_TRUE(display.available()) << display.reason();
+        DisplayTest::SetUp();
+        if (!HaveDisplay()) return;
         window = Window::Create({});  // 540 x 960
         ASSERT_NE(window, nullptr);
         device = SdlRenderDevice::Create(*window, {.software = true, .vsync = false});
