@@ -28,31 +28,9 @@
 #include "mechanics/behaviours/behaviour_types.h"
 #include "mechanics/drag/drag_types.h"
 #include "popups/framework/popup_framework.h"
+#include "tests/popups/bare_popup_manager.h"
 
 namespace tug::testing {
-
-namespace {
-
-// The popup service as the gameplay screen uses it: the popup root with its overlay and the
-// white mask of the screen transitions.
-constexpr const char* kPopupManager = R"({
-    "name": "[PopupManager]",
-    "rect": {},
-    "components": [
-      {"type": "Canvas", "renderMode": "ScreenSpaceCamera", "planeDistance": 10,
-       "sortingOrder": 100},
-      {"type": "PopupManager", "canvas": {"path": "."}, "transparent": {"ref": "overlay"},
-       "whiteMask": {"ref": "white"}, "parent": {"ref": "root"}}
-    ],
-    "children": [
-      {"name": "PopupRoot", "id": "root", "rect": {}, "children": [
-        {"name": "Overlay", "id": "overlay", "active": false, "rect": {},
-         "components": [{"type": "Image", "color": "#00000000"}]}]},
-      {"name": "WhiteMask", "id": "white", "active": false, "rect": {},
-       "components": [{"type": "Image", "color": "#FFFFFF00"}]}
-    ]})";
-
-}  // namespace
 
 BehaviourTest::BehaviourTest() {
     Screen::SetSize(540, 960);
@@ -109,7 +87,7 @@ BehaviourTest::BehaviourTest() {
     line->AddComponent<LineDrawer>();
     LineDrawer::Get();
 
-    Instantiate(*Template::Parse(kPopupManager, "behaviours popup manager"), nullptr);
+    Instantiate(*Template::Parse(kBarePopupManager, "behaviours popup manager"), nullptr);
 
     GameObject* interface = GameObject::CreateUI("Interface");
     imageComplete = GameObject::CreateUI("ImageComplete", interface->transform());

@@ -9,6 +9,7 @@
 #include "engine/tween/tween_system.h"
 #include "game/setting_data.h"
 #include "popups/dialogs/dialog_types.h"
+#include "tests/popups/test_sound_manager.h"
 
 namespace tug::PopupSystem {
 
@@ -27,22 +28,7 @@ DialogFixture::DialogFixture() {
     consent = fake.get();
     previousConsent = Consent::Install(std::move(fake));
 
-    auto sfx = mixer->AddGroup("Sfx");
-    auto music = mixer->AddGroup("Music");
-    mixer->ExposeParameter("sfx", sfx);
-    mixer->ExposeParameter("music", music);
-    GameObject* holder = GameObject::Create("SoundManager");
-    GameObject* player = GameObject::Create("Music", holder->transform());
-    auto* musicSource = player->AddComponent<AudioSource>();
-    musicSource->playOnAwake = false;
-    sound = holder->AddComponent<SoundManager>();
-    sound->music = musicSource;
-    sound->mixer = mixer;
-    sound->musicGroup = music;
-    sound->sfxGroup = sfx;
-    sound->voiceGroup = sfx;
-    sound->clickSound = Synth::MakeClip(
-        "click", Synth::Tone(Synth::Waveform::Sine, 880.0f, 0.05f, 8000, 0.5f), 8000);
+    sound = testing::MakeTestSoundManager(mixer);
 
     ads = GameObject::Create("AdsManager")->AddComponent<AdsManager>();
     manager = PopupManager::Get();

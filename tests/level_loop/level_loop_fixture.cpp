@@ -29,6 +29,7 @@
 #include "mechanics/fitting/background_filler.h"
 #include "mechanics/fitting/fitting_types.h"
 #include "popups/framework/popup_framework.h"
+#include "tests/popups/bare_popup_manager.h"
 
 namespace tug::testing {
 
@@ -49,25 +50,6 @@ std::string SmallLevel(const std::string& name, Vector2 button) {
         ]}})",
                        name, button.x, button.y);
 }
-
-// The popup service as the gameplay screen uses it: the popup root with its overlay and the
-// white mask of the screen transitions; no dialog templates.
-constexpr const char* kPopupManager = R"({
-    "name": "[PopupManager]",
-    "rect": {},
-    "components": [
-      {"type": "Canvas", "renderMode": "ScreenSpaceCamera", "planeDistance": 10,
-       "sortingOrder": 100},
-      {"type": "PopupManager", "canvas": {"path": "."}, "transparent": {"ref": "overlay"},
-       "whiteMask": {"ref": "white"}, "parent": {"ref": "root"}}
-    ],
-    "children": [
-      {"name": "PopupRoot", "id": "root", "rect": {}, "children": [
-        {"name": "Overlay", "id": "overlay", "active": false, "rect": {},
-         "components": [{"type": "Image", "color": "#00000000"}]}]},
-      {"name": "WhiteMask", "id": "white", "active": false, "rect": {},
-       "components": [{"type": "Image", "color": "#FFFFFF00"}]}
-    ]})";
 
 Level MakeEntry(const std::string& name, Vector2 button) {
     Level level;
@@ -137,7 +119,7 @@ LevelLoopTest::LevelLoopTest() {
     line->AddComponent<LineDrawer>();
     LineDrawer::Get();
 
-    Instantiate(*Template::Parse(kPopupManager, "level loop popup manager"), nullptr);
+    Instantiate(*Template::Parse(kBarePopupManager, "level loop popup manager"), nullptr);
 
     GameObject* services = GameObject::Create("Analytics");
     services->AddComponent<AnalyticsManager>()->Configure({.analytics = &analytics});

@@ -2,6 +2,7 @@
 
 #include "engine/anim/animation_clip.h"
 #include "popups/dialogs/dialog_types.h"
+#include "tests/popups/test_sound_manager.h"
 
 namespace tug::PopupSystem {
 
@@ -48,22 +49,7 @@ PopupFixture::PopupFixture() {
     SettingData::Data = SettingDictionary::Defaults();
 
     // A sound manager with a click that the device records by name.
-    auto sfx = mixer->AddGroup("Sfx");
-    auto music = mixer->AddGroup("Music");
-    mixer->ExposeParameter("sfx", sfx);
-    mixer->ExposeParameter("music", music);
-    GameObject* holder = GameObject::Create("SoundManager");
-    GameObject* player = GameObject::Create("Music", holder->transform());
-    auto* musicSource = player->AddComponent<AudioSource>();
-    musicSource->playOnAwake = false;
-    sound = holder->AddComponent<SoundManager>();
-    sound->music = musicSource;
-    sound->mixer = mixer;
-    sound->musicGroup = music;
-    sound->sfxGroup = sfx;
-    sound->voiceGroup = sfx;
-    sound->clickSound = Synth::MakeClip(
-        "click", Synth::Tone(Synth::Waveform::Sine, 880.0f, 0.05f, 8000, 0.5f), 8000);
+    sound = testing::MakeTestSoundManager(mixer);
 
     PopupA::lengths = {0.3f, 0.5f};
     PopupB::lengths = {0.25f, 0.2f};
