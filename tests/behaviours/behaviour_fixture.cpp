@@ -29,6 +29,7 @@
 #include "mechanics/drag/drag_types.h"
 #include "popups/framework/popup_framework.h"
 #include "tests/popups/bare_popup_manager.h"
+#include "tests/popups/test_sound_manager.h"
 
 namespace tug::testing {
 
@@ -67,20 +68,7 @@ BehaviourTest::BehaviourTest() {
     eye->transform()->setPosition({0.0f, 0.0f, -10.0f});
     eye->AddComponent<Camera>()->orthographicSize = 5.0f;
 
-    auto sfx = mixer->AddGroup("Sfx");
-    auto music = mixer->AddGroup("Music");
-    mixer->ExposeParameter("sfx", sfx);
-    mixer->ExposeParameter("music", music);
-    GameObject* sounds = GameObject::Create("SoundManager");
-    GameObject* player = GameObject::Create("Music", sounds->transform());
-    auto* musicSource = player->AddComponent<AudioSource>();
-    musicSource->playOnAwake = false;
-    auto* sound = sounds->AddComponent<SoundManager>();
-    sound->music = musicSource;
-    sound->mixer = mixer;
-    sound->musicGroup = music;
-    sound->sfxGroup = sfx;
-    sound->voiceGroup = sfx;
+    MakeTestSoundManager(mixer);
 
     GameObject* line = GameObject::Create("LineDrawer");
     guideLine = line->AddComponent<LineRenderer>();

@@ -30,6 +30,7 @@
 #include "mechanics/fitting/fitting_types.h"
 #include "popups/framework/popup_framework.h"
 #include "tests/popups/bare_popup_manager.h"
+#include "tests/popups/test_sound_manager.h"
 
 namespace tug::testing {
 
@@ -97,22 +98,7 @@ LevelLoopTest::LevelLoopTest() {
     camera->orthographicSize = 5.0f;
 
     // A sound manager whose click the device records by name.
-    auto sfx = mixer->AddGroup("Sfx");
-    auto music = mixer->AddGroup("Music");
-    mixer->ExposeParameter("sfx", sfx);
-    mixer->ExposeParameter("music", music);
-    GameObject* sounds = GameObject::Create("SoundManager");
-    GameObject* player = GameObject::Create("Music", sounds->transform());
-    auto* musicSource = player->AddComponent<AudioSource>();
-    musicSource->playOnAwake = false;
-    auto* sound = sounds->AddComponent<SoundManager>();
-    sound->music = musicSource;
-    sound->mixer = mixer;
-    sound->musicGroup = music;
-    sound->sfxGroup = sfx;
-    sound->voiceGroup = sfx;
-    sound->clickSound = Synth::MakeClip(
-        "click", Synth::Tone(Synth::Waveform::Sine, 880.0f, 0.05f, 8000, 0.5f), 8000);
+    MakeTestSoundManager(mixer);
 
     GameObject* line = GameObject::Create("LineDrawer");
     line->AddComponent<LineRenderer>();
