@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -84,6 +85,31 @@ std::string ReadText(const std::string& path) {
 
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<ScriptStepText> ReadScriptSteps(const std::string& script) {
+    std::vector<ScriptStepText> out;
+    std::istringstream in(script);
+    std::string line;
+    double previous = 0;
+    while (std::getline(in, line)) {
+        if (auto hash = line.find('#'); hash != std::string::npos) {
+            // Solutions keep their comments on lines of their own or after the step.
+            if (std::count(line.begin(), line.begin() + static_cast<long>(hash), '"') % 2 == 0) {
+                line.erase(hash);
+            }
+        }
+        std::istringstream words(line);
+        std::string time;
+        if (!(words >> time)) continue;
+        const double t = time[0] == '+' ? previous + std::stod(time.substr(1)) : std::stod(time);
+        std::string rest;
+        std::getline(words, rest);
+        rest.erase(0, rest.find_first_not_of(" \t"));
+        out.push_back({t, rest});
+        previous = t;
+    }
+    return out;
 }
 
 }  // namespace tug::e2e

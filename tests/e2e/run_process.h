@@ -27,6 +27,15 @@ class TempDir {
 };
 
 std::string ReadText(const std::string& path);
+
+/// One step of a script as text: its absolute game time and the rest of its line.
+struct ScriptStepText {
+    double time = 0;
+    std::string text;  // the line without its time, comment or leading blanks
+};
+/// The steps of a script's text (blank lines and comments dropped; a '#' inside quotes is part
+/// of a path), `+` times made absolute. For composing scripts from recorded solutions.
+std::vector<ScriptStepText> ReadScriptSteps(const std::string& script);
 void WriteText(const std::string& path, const std::string& text);
 
 }  // namespace tug::e2e

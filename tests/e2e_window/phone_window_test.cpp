@@ -77,33 +77,13 @@ struct Point {
 
 // ---- scripts ----
 
-struct Step {
-    double time = 0;
-    std::string text;  // the line without its time
-};
+using Step = ScriptStepText;
 
 /// The steps of a script file with their absolute game times; comments, blank lines and `quit`
 /// are dropped.
 std::vector<Step> ReadSteps(const std::string& script) {
-    std::vector<Step> out;
-    std::istringstream in(script);
-    std::string line;
-    double previous = 0;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.find_first_not_of(" \t") != std::string::npos &&
-            line[line.find_first_not_of(" \t")] == '#') {
-            continue;
-        }
-        std::istringstream words(line);
-        std::string time, rest;
-        if (!(words >> time)) continue;
-        const double t = time[0] == '+' ? previous + std::stod(time.substr(1)) : std::stod(time);
-        previous = t;
-        std::getline(words, rest);
-        rest.erase(0, rest.find_first_not_of(' '));
-        if (rest == "quit") continue;
-        out.push_back({t, rest});
-    }
+    std::vector<Step> out = ReadScriptSteps(script);
+    std::erase_if(out, [](const Step& s) { return s.text == "quit"; });
     return out;
 }
 

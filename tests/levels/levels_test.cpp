@@ -82,35 +82,8 @@ std::vector<Solution> Solutions() {
     return out;
 }
 
-/// The steps of a script (comments and blank lines dropped), with their absolute game times.
-struct Step {
-    double time = 0;
-    std::string text;  // the line without its time
-};
-
-std::vector<Step> ReadSteps(const std::string& script) {
-    std::vector<Step> out;
-    std::istringstream in(script);
-    std::string line;
-    double previous = 0;
-    while (std::getline(in, line)) {
-        if (auto hash = line.find('#'); hash != std::string::npos) {
-            // A '#' inside quotes is part of a path; solutions keep comments on lines of their own.
-            if (std::count(line.begin(), line.begin() + static_cast<long>(hash), '"') % 2 == 0) {
-                line.erase(hash);
-            }
-        }
-        std::istringstream words(line);
-        std::string time;
-        if (!(words >> time)) continue;
-        double t = time[0] == '+' ? previous + std::stod(time.substr(1)) : std::stod(time);
-        std::string rest;
-        std::getline(words, rest);
-        out.push_back({t, rest});
-        previous = t;
-    }
-    return out;
-}
+using Step = e2e::ScriptStepText;
+constexpr auto ReadSteps = e2e::ReadScriptSteps;
 
 /// The level numbers of the "level_won" lines of a trace (bonus levels negative).
 std::vector<int> WonLevels(const std::string& trace) {
