@@ -35,6 +35,7 @@
 #include "engine/water/water_emitter.h"
 
 #include "bench/common/ratio_reporter.h"
+#include "bench/common/world_counters.h"
 
 namespace tug::bench {
 namespace {
@@ -102,20 +103,8 @@ const std::vector<DropStart>& StartOf(int drops) {
     return out;
 }
 
-/// Mean height of the drops and how many are awake: both sides must do the same work.
 void ReportEnd(benchmark::State& state, b2World& world) {
-    double height = 0.0;
-    int dynamic = 0;
-    int awake = 0;
-    for (b2Body* b = world.GetBodyList(); b != nullptr; b = b->GetNext()) {
-        if (b->GetType() != b2_dynamicBody || !b->IsEnabled()) continue;
-        height += b->GetPosition().y;
-        ++dynamic;
-        awake += b->IsAwake() ? 1 : 0;
-    }
-    state.counters["drops"] = dynamic;
-    state.counters["meanY"] = dynamic > 0 ? height / dynamic : 0.0;
-    state.counters["awake"] = awake;
+    ReportWorldEnd(state, world, "drops");
 }
 
 void RawWater(benchmark::State& state) {

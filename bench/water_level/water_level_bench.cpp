@@ -53,6 +53,7 @@
 #include "mechanics/water/water_spawner.h"
 
 #include "bench/common/ratio_reporter.h"
+#include "bench/common/world_counters.h"
 
 namespace tug::bench {
 namespace {
@@ -159,21 +160,8 @@ std::unique_ptr<Level> AtHeaviestMoment(int drops, bool render) {
     return level;
 }
 
-/// How many dynamic bodies are in play and how high they sit on average: both sides of a
-/// comparison must do the same work.
 void ReportEnd(benchmark::State& state, b2World& world) {
-    double height = 0.0;
-    int dynamic = 0;
-    int awake = 0;
-    for (b2Body* b = world.GetBodyList(); b != nullptr; b = b->GetNext()) {
-        if (b->GetType() != b2_dynamicBody || !b->IsEnabled()) continue;
-        height += b->GetPosition().y;
-        ++dynamic;
-        awake += b->IsAwake() ? 1 : 0;
-    }
-    state.counters["bodies"] = dynamic;
-    state.counters["meanY"] = dynamic > 0 ? height / dynamic : 0.0;
-    state.counters["awake"] = awake;
+    ReportWorldEnd(state, world, "bodies");
 }
 
 /// A plain b2World holding what `source` simulates: every enabled body with its state and
