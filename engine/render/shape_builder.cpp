@@ -151,8 +151,7 @@ void ShapeBuilder::Circle(Vector2 centre, float radius, Color32 color) {
     EmitFan(centre, color);
 }
 
-void ShapeBuilder::ConvexPolygon(std::span<const Vector2> points, Color32 color) {
-    if (points.size() < 3) return;
+int ShapeBuilder::PushPolygonVertices(std::span<const Vector2> points, Color32 color) {
     Vector2 min = points[0];
     Vector2 max = points[0];
     for (const Vector2& p : points) {
@@ -160,8 +159,14 @@ void ShapeBuilder::ConvexPolygon(std::span<const Vector2> points, Color32 color)
         max = {std::max(max.x, p.x), std::max(max.y, p.y)};
     }
     BeginBounds(min, max);
-    int base = static_cast<int>(batch_->vertices.size());
+    const int base = static_cast<int>(batch_->vertices.size());
     for (const Vector2& p : points) PushVertex(p, color);
+    return base;
+}
+
+void ShapeBuilder::ConvexPolygon(std::span<const Vector2> points, Color32 color) {
+    if (points.size() < 3) return;
+    const int base = PushPolygonVertices(points, color);
     int n = static_cast<int>(points.size());
     for (int i = 1; i + 1 < n; ++i) {
         batch_->indices.push_back(base);
@@ -202,15 +207,7 @@ void ShapeBuilder::Polygon(std::span<const Vector2> points, Color32 color) {
         ConvexPolygon(points, color);
         return;
     }
-    Vector2 min = points[0];
-    Vector2 max = points[0];
-    for (const Vector2& p : points) {
-        min = {std::min(min.x, p.x), std::min(min.y, p.y)};
-        max = {std::max(max.x, p.x), std::max(max.y, p.y)};
-    }
-    BeginBounds(min, max);
-    const int base = static_cast<int>(batch_->vertices.size());
-    for (const Vector2& p : points) PushVertex(p, color);
+    const int base = PushPolygonVertices(points, color);
     // Remaining corners in counter-clockwise order, in storage kept from one shape to the next
     // (builders are made per sprite; this keeps a frame free of allocations).
     static thread_local std::vector<int> ring;

@@ -53,6 +53,8 @@ class ShapeBuilder {
     void EmitFan(Vector2 centre, Color32 color);
     void BeginBounds(Vector2 min, Vector2 max);
     int PushVertex(Vector2 local, Color32 color);
+    /// The bounds of `points` and a vertex for each; returns the index of the first.
+    int PushPolygonVertices(std::span<const Vector2> points, Color32 color);
     int SegmentsFor(float localRadius) const;
 
     GeometryBatch* batch_;
