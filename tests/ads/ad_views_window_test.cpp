@@ -13,6 +13,7 @@
 #include "engine/render/sdl_render_device.h"
 #include "sdk/ad_views/ad_views.h"
 #include "tests/ads/ads_fixture.h"
+#include "tests/render/colour_check.h"
 #include "tests/render/png_reader.h"
 #include "tests/render/xvfb_display.h"
 
@@ -28,8 +29,7 @@ namespace tug::adstest {
 namespace {
 
 bool Near(Color32 a, Color32 b, int tolerance = 12) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
+    return testing::ColourNear(a, b, tolerance);
 }
 
 class AdViewsWindowTest : public tug::testing::DisplayTest<AdsFixture> {

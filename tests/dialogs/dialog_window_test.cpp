@@ -28,6 +28,7 @@
 #include "popups/rate/rate_us.h"
 #include "sdk/dispatcher/dispatcher.h"
 #include "tests/dialogs/dialog_fixture.h"
+#include "tests/render/colour_check.h"
 #include "tests/render/xvfb_display.h"
 
 // The X11 client libraries keep process-lifetime allocations that are not ours (see
@@ -110,9 +111,7 @@ class DialogWindowTest : public WindowHolder, public testing::DisplayTest<Dialog
         return image.At(static_cast<int>(270.0f + x / 2.0f), static_cast<int>(480.0f - y / 2.0f));
     }
     static bool Near(Color32 got, const char* hex, int tolerance = 10) {
-        const Color32 want = Hex(hex).to32();
-        return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
-               std::abs(got.b - want.b) <= tolerance;
+        return testing::ColourNear(got, Hex(hex).to32(), tolerance);
     }
 
     std::filesystem::path shots;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/e2e/run_process.h"
+#include "tests/render/colour_check.h"
 #include "tests/render/png_reader.h"
 #include "tests/render/xvfb_display.h"
 
@@ -92,8 +93,7 @@ Color32 Pixel(const Image& image, int x, int y) {
 }
 
 bool Near(Color32 a, Color32 b, int tolerance = 12) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
+    return testing::ColourNear(a, b, tolerance);
 }
 
 TEST_F(WindowLevelsWonTest, TheThirdLevelsCompletionScreenInTheRealWindow) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/e2e/run_process.h"
+#include "tests/render/colour_check.h"
 #include "tests/render/png_reader.h"
 #include "tests/render/xvfb_display.h"
 
@@ -291,14 +292,11 @@ bool MeasureLevelFrame(int width, int height, LevelFrame& frame, std::string& er
 // ---- pictures ----
 
 bool Near(Color32 a, Color32 b, int tolerance = 14) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
+    return testing::ColourNear(a, b, tolerance);
 }
 
 std::string Hex(Color32 c) {
-    char text[16];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", c.r, c.g, c.b);
-    return text;
+    return testing::ColourHex(c);
 }
 
 const Color32 kBlue{0x1E, 0x2A, 0x4A, 255}, kOrange{0xFF, 0x8A, 0x3D, 255},

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/run_process.h"
+#include "tests/render/colour_check.h"
 #include "tests/render/png_reader.h"
 #include "tests/render/xvfb_display.h"
 
@@ -141,14 +142,11 @@ std::string FirstPart(const std::string& script, double cut) {
 }
 
 bool Near(Color32 a, Color32 b, int tolerance = 14) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
+    return testing::ColourNear(a, b, tolerance);
 }
 
 std::string Hex(Color32 c) {
-    char text[16];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", c.r, c.g, c.b);
-    return text;
+    return testing::ColourHex(c);
 }
 
 class LevelShotTest : public testing::DisplayTest<::testing::TestWithParam<Shot>> {};

@@ -15,6 +15,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/testing/test_world.h"
 #include "engine/ui/ui.h"
+#include "tests/render/colour_check.h"
 #include "tests/render/xvfb_display.h"
 
 // The X11 client libraries keep process-lifetime allocations that are not ours (see
@@ -94,8 +95,7 @@ UI::Image* Fill(RectTransform* rt, Color color) {
 }
 
 bool Near(Color32 got, Color32 want, int tolerance = 6) {
-    return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
-           std::abs(got.b - want.b) <= tolerance;
+    return testing::ColourNear(got, want, tolerance);
 }
 
 TEST_F(UIWindowTest, ACanvasWithAButtonAndALabelDrawsAtKnownPixels) {
