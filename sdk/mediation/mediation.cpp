@@ -353,6 +353,7 @@ void SimulatedMediation::LoadView(MediationFormat format, const std::string& uni
         v.loading = false;
         if (outcome.fill) {
             v.creative = MakeAd(format, unit);
+            v.creativePaid = false;
             TraceAd("loaded", format, unit, "", {{"network", v.creative->networkName}});
             const MediationAdInfo info = *v.creative;
             ViewEvents(format).OnAdLoaded.Invoke(unit, info);
@@ -385,6 +386,10 @@ void SimulatedMediation::PayView(MediationFormat format, const std::string& unit
     auto& views = Views(format);
     auto it = views.find(unit);
     if (it == views.end() || !it->second.visible || !it->second.creative) return;
+    // A creative hidden and shown again (the banner rotation, the medium rectangle on every
+    // completion screen) has been paid for already.
+    if (it->second.creativePaid) return;
+    it->second.creativePaid = true;
     const MediationAdInfo info = *it->second.creative;
     TraceAd("revenue", format, unit, "",
             {{"network", info.networkName}, {"revenue", info.revenue}});

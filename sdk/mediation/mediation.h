@@ -15,9 +15,9 @@
 // outcomes; there is no fill without network. A shown full-screen ad is displayed on the next
 // frame (with its paid impression), a rewarded ad grants its reward after rewardSeconds, and
 // the ad closes by script ("sdk ads close") or after autoCloseSeconds. Banners and medium
-// rectangles load when created, are paid for each creative on screen, and reload every
-// refreshSeconds while shown. Each request, load, failure, show, close, reward and payment is
-// written to the trace as kind "ad".
+// rectangles load when created, are paid once for each creative when it is first on screen
+// (showing it again pays nothing more), and reload every refreshSeconds while shown. Each request,
+// load, failure, show, close, reward and payment is written to the trace as kind "ad".
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -199,6 +199,8 @@ class SimulatedMediation final : public MediationService {
         bool visible = false;
         bool loading = false;
         std::optional<MediationAdInfo> creative;
+        /// The creative has made its paid impression (each creative is paid once).
+        bool creativePaid = false;
         std::map<std::string, std::string> extras;
         std::optional<Color> backgroundColor;
         std::optional<float> width;

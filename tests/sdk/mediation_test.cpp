@@ -300,6 +300,47 @@ TEST_F(MediationTest, BannersLoadWhenCreatedPayOnScreenAndRefreshWhileShown) {
     EXPECT_EQ(ads.adView(MediationFormat::MRec, "mrec-unit")->position, AdViewPosition::Centered);
 }
 
+TEST_F(MediationTest, ACreativeShownAgainIsNotPaidAgainButEachNewCreativeIsPaidOnce) {
+    for (MediationFormat format : {MediationFormat::Banner, MediationFormat::MRec}) {
+        SCOPED_TRACE(MediationFormatName(format));
+        const bool isBanner = format == MediationFormat::Banner;
+        const std::string unit = std::string("unit-") + MediationFormatName(format);
+        std::vector<std::string> paid;  // creative identifiers, in order
+        AdViewEvents& e = isBanner ? ads.banner : ads.mrec;
+        const std::uint64_t id =
+            e.OnAdRevenuePaid.Add([&](const std::string&, const MediationAdInfo& info) {
+                paid.push_back(info.creativeIdentifier);
+            });
+        auto show = [&](bool visible) {
+            if (isBanner && visible) ads.ShowBanner(unit);
+            if (isBanner && !visible) ads.HideBanner(unit);
+            if (!isBanner && visible) ads.ShowMRec(unit);
+            if (!isBanner && !visible) ads.HideMRec(unit);
+            frames.Frame();
+        };
+        if (isBanner) {
+            ads.CreateBanner(unit, AdViewPosition::BottomCenter);
+        } else {
+            ads.CreateMRec(unit, AdViewPosition::BottomCenter);
+        }
+        frames.Advance(ads.settings(format).latencySeconds);
+        EXPECT_TRUE(paid.empty()) << "not paid before it is on screen";
+        for (int round = 0; round < 3; ++round) {
+            show(true);
+            show(false);
+        }
+        ASSERT_EQ(paid.size(), 1u) << "one creative, shown three times";
+        // A reload while shown brings a new creative, which is paid once too.
+        show(true);
+        frames.Advance(ads.settings().refreshSeconds + ads.settings(format).latencySeconds);
+        show(false);
+        show(true);
+        ASSERT_EQ(paid.size(), 2u);
+        EXPECT_NE(paid[0], paid[1]);
+        e.OnAdRevenuePaid.Remove(id);
+    }
+}
+
 TEST_F(MediationTest, ScriptLinesSteerTheStandIn) {
     auto previous = Ads::InstallMediation(std::make_unique<SimulatedMediation>());
     Ads::RegisterMediationScript();
