@@ -34,15 +34,20 @@ inline int OpenCappingSeconds() {
     auto* c = RemoteConfigControl::instance;
     return c == nullptr ? 35 : c->open_ad_capping_time;
 }
-/// Seconds of game time the mediation banner stays before a new collapsible banner loads.
+/// The banner rotation's timings when the remote configuration gives none that can be used.
+inline constexpr int kRefreshBannerDefaultSeconds = 30;
+inline constexpr int kCollapLifeDefaultSeconds = 8;
+/// Seconds of game time the mediation banner stays before a new collapsible banner loads, as the
+/// remote configuration says (it may be below one second: see GoogleMobileAdsManager).
 inline int RefreshBannerSeconds() {
     auto* c = RemoteConfigControl::instance;
-    return c == nullptr ? 30 : c->time_refresh_banner;
+    return c == nullptr ? kRefreshBannerDefaultSeconds : c->time_refresh_banner;
 }
-/// Seconds of game time the collapsible banner stays before the mediation banner takes over.
+/// Seconds of game time the collapsible banner stays before the mediation banner takes over, as
+/// the remote configuration says (it may be below one second: see GoogleMobileAdsManager).
 inline int CollapLifeSeconds() {
     auto* c = RemoteConfigControl::instance;
-    return c == nullptr ? 8 : c->collap_life_time;
+    return c == nullptr ? kCollapLifeDefaultSeconds : c->collap_life_time;
 }
 inline std::string MrecAdId() {
     auto* c = RemoteConfigControl::instance;

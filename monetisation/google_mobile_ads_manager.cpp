@@ -154,16 +154,34 @@ bool GoogleMobileAdsManager::changeCountdownRunning() const {
     return changeCountdown_ && World::Current().routines().IsRunning(changeCountdown_);
 }
 
+float GoogleMobileAdsManager::CountdownSeconds(const char* key, int value, int fallback,
+                                               std::optional<int>& reported) {
+    if (value >= 1) return static_cast<float>(value);
+    // A countdown of no time would hand the slot back and forth every frame.
+    if (reported != value) {
+        Log::Errorf(
+            "Remote config: {} = {} is below one second; the banner rotation uses the "
+            "default of {} s",
+            key, value, fallback);
+        reported = value;
+    }
+    return static_cast<float>(fallback);
+}
+
 Routine GoogleMobileAdsManager::IStartCountReloadShowMAX() {
     Log::Error("======================= CALL CHANGE MAX");
-    co_await WaitForSeconds{static_cast<float>(AdConfig::CollapLifeSeconds())};
+    co_await WaitForSeconds{CountdownSeconds("collap_life_time", AdConfig::CollapLifeSeconds(),
+                                             AdConfig::kCollapLifeDefaultSeconds,
+                                             reportedCollapLife_)};
     changeCountdown_ = {};
     if (AdsManager::instance != nullptr) AdsManager::instance->ShowBanner();
 }
 
 Routine GoogleMobileAdsManager::IStartCountReloadCollap() {
     Log::Error("======================= CALL RELOAD COLLAP");
-    co_await WaitForSeconds{static_cast<float>(AdConfig::RefreshBannerSeconds())};
+    co_await WaitForSeconds{
+        CountdownSeconds("time_refresh_banner", AdConfig::RefreshBannerSeconds(),
+                         AdConfig::kRefreshBannerDefaultSeconds, reportedRefreshBanner_)};
     reloadCountdown_ = {};
     LoadBannerAds();
 }

@@ -6,10 +6,12 @@
 //   (mediation banner, reload countdown started) -> time_refresh_banner s -> LoadBannerAds ...
 //
 // With collap_ad_on_off false only the mediation banner is shown; with banner_ad_on_off false no
-// banner at all. Both countdowns wait in game time. Showing the medium rectangle stops the
-// rotation (StopAllCorountineAndHideBanner) until the next LoadBannerAds.
+// banner at all. Both countdowns wait in game time; a remote timing below one second counts as
+// its default (8 s, 30 s) rather than spinning the rotation every frame. Showing the medium
+// rectangle stops the rotation (StopAllCorountineAndHideBanner) until the next LoadBannerAds.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/component.h"
@@ -89,6 +91,10 @@ class GoogleMobileAdsManager : public Component {
     static void Reflect(TypeBuilder<GoogleMobileAdsManager>& t);
 
   private:
+    /// A countdown's length from a remote timing: `value` seconds, or `fallback` when it is below
+    /// one second, with one error line per bad value (remembered in `reported`).
+    static float CountdownSeconds(const char* key, int value, int fallback,
+                                  std::optional<int>& reported);
     Routine IStartCountReloadShowMAX();
     Routine IStartCountReloadCollap();
     Routine WaitEndAdsInterval();
@@ -103,6 +109,9 @@ class GoogleMobileAdsManager : public Component {
     std::uint64_t failedId_ = 0;
     std::uint64_t paidId_ = 0;
     bool ownsInstance_ = false;
+    /// The unusable timings already reported.
+    std::optional<int> reportedCollapLife_;
+    std::optional<int> reportedRefreshBanner_;
 };
 
 }  // namespace tug

@@ -119,6 +119,43 @@ TEST_F(BannerRotationTest, TheMrecOverTheCollapsibleStopsTheRotationUntilTheNext
     EXPECT_TRUE(Collapsible());
 }
 
+struct TimingCase {
+    const char* name;
+    int collapLife;    // collap_life_time
+    int refresh;       // time_refresh_banner
+    int loads;         // collapsible banners requested in 39 s from the first load
+    int lifeLines;     // error lines naming collap_life_time and its value
+    int refreshLines;  // error lines naming time_refresh_banner and its value
+};
+
+class BannerTimings : public BannerRotationTest,
+                      public ::testing::WithParamInterface<TimingCase> {};
+
+TEST_P(BannerTimings, BelowOneSecondTheDefaultsApplyWithOneLineNamingKeyAndValue) {
+    const TimingCase& c = GetParam();
+    config->collap_life_time = c.collapLife;
+    config->time_refresh_banner = c.refresh;
+    LogCapture log;
+    banners->LoadBannerAds();
+    Step(39.0);
+    EXPECT_EQ(log.Count(LogLevel::Error, "============================LOAD COLLAP"), c.loads);
+    EXPECT_EQ(
+        log.CountContaining(LogLevel::Error, "collap_life_time = " + std::to_string(c.collapLife)),
+        c.lifeLines);
+    EXPECT_EQ(
+        log.CountContaining(LogLevel::Error, "time_refresh_banner = " + std::to_string(c.refresh)),
+        c.refreshLines);
+}
+
+// With the defaults (8 s, then 30 s) the loads come at 0 and 38 s.
+INSTANTIATE_TEST_SUITE_P(Table, BannerTimings,
+                         ::testing::Values(TimingCase{"BothZero", 0, 0, 2, 1, 1},
+                                           TimingCase{"BothNegative", -3, -1, 2, 1, 1},
+                                           TimingCase{"LifeZero", 0, 30, 2, 1, 0},
+                                           TimingCase{"RefreshZero", 8, 0, 2, 0, 1},
+                                           TimingCase{"OneSecondIsKept", 1, 1, 20, 0, 0}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 TEST_F(BannerRotationTest, CountdownsWaitInGameTime) {
     banners->LoadBannerAds();
     Time::setTimeScale(0.0f);
