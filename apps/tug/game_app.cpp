@@ -37,6 +37,7 @@
 #include "sdk/consent/consent.h"
 #include "sdk/dispatcher/dispatcher.h"
 #include "sdk/dispatcher/sdk_random.h"
+#include "sdk/http/http_client.h"
 #include "sdk/mediation/mediation.h"
 #include "sdk/remote_config/remote_config.h"
 #include "sdk/review/review.h"
@@ -197,23 +198,21 @@ void GameApp::Loop() {
     while (!world_->quitRequested()) {
         PumpWindowEvents();
         if (window_->quitRequested()) break;
+        // A headless run waits for the network instead of running ahead of it, so the same
+        // seed, script and servers give the same run.
+        if (options_.headless) HttpClient::SettleAll();
         if (paused_) {
-            // In the background the game waits on events and uses next to no CPU.
-            window_->WaitEvents(250);
+            WaitInBackground();
+            // The script goes on in the background: it is what brings the game back.
+            if (!RunScript()) return;
+            if (TimeUp()) break;
             continue;
         }
-        if (script_) {
-            script_->Update(world_->time().time);
-            if (!script_->error().empty()) {
-                failure_ = script_->error();
-                exitCode_ = 2;
-                return;
-            }
-        }
+        if (!RunScript()) return;
         Os::Update(world_->time().unscaledDeltaTime);
         Dispatcher::Pump();  // service callbacks run on the main thread, between frames
         world_->Frame();
-        if (options_.seconds && world_->time().time >= *options_.seconds - 1e-9) break;
+        if (TimeUp()) break;
         if (!options_.headless) {
             // Pace the window to the requested frame rate; the headless clock needs no waiting.
             int fps = world_->time().targetFrameRate > 0 ? world_->time().targetFrameRate : 60;
@@ -223,6 +222,39 @@ void GameApp::Loop() {
             frameStart = SDL_GetPerformanceCounter();
         }
     }
+}
+
+void GameApp::WaitInBackground() {
+    if (options_.headless) {
+        // Time passes in the background as it would on a phone: real-time waits and ad caps
+        // count it, the game's frames do not.
+        fixedClock_->Skip(kHeadlessStep);
+        backgroundSeconds_ += kHeadlessStep;
+        return;
+    }
+    // In the background the window waits on events and uses next to no CPU; a script's next
+    // step still comes on time.
+    const std::uint64_t start = SDL_GetPerformanceCounter();
+    window_->WaitEvents(script_ ? 10 : 250);
+    backgroundSeconds_ += static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                          static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+double GameApp::RunSeconds() const {
+    return world_->time().time + backgroundSeconds_;
+}
+
+bool GameApp::TimeUp() const {
+    return options_.seconds && RunSeconds() >= *options_.seconds - 1e-9;
+}
+
+bool GameApp::RunScript() {
+    if (!script_) return true;
+    script_->Update(RunSeconds());
+    if (script_->error().empty()) return true;
+    failure_ = script_->error();
+    exitCode_ = 2;
+    return false;
 }
 
 void GameApp::PumpWindowEvents() {

@@ -46,6 +46,13 @@ class GameApp final : public ScriptHost {
     void Loop();
     void PumpWindowEvents();
     void SetPaused(bool paused);
+    /// One turn of the loop while the game is in the background.
+    void WaitInBackground();
+    /// Seconds of the run: game time plus the time spent in the background.
+    double RunSeconds() const;
+    bool TimeUp() const;
+    /// Plays the script's due steps; false when a step failed (the run ends with its error).
+    bool RunScript();
     void ToggleOverlays();
 
     RunOptions options_;
@@ -57,6 +64,7 @@ class GameApp final : public ScriptHost {
     std::unique_ptr<ScriptPlayer> script_;
     FixedStepClock* fixedClock_ = nullptr;
     bool paused_ = false;
+    double backgroundSeconds_ = 0.0;
     bool pointerDown_ = false;
     int exitCode_ = 0;
     std::string failure_;

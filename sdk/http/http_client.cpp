@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 
@@ -66,6 +67,8 @@ struct HttpClient::Transfer {
     std::size_t maxBody = 0;
     bool bodyTooLong = false;
     double clockDeadline = -1.0;
+    /// Past this, SettleAll stops waiting for the transfer even if libcurl has not given up.
+    std::chrono::steady_clock::time_point settleDeadline;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -105,15 +108,33 @@ struct HttpClient::Impl {
         curl_easy_cleanup(t.easy);
         t.easy = nullptr;
     }
+
+    /// Moves the transfers on; true while any is still running on the network and not past its
+    /// settle deadline.
+    bool StillRunning(std::chrono::steady_clock::time_point now) {
+        if (transfers.empty()) return false;
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        if (running == 0) return false;
+        return std::any_of(transfers.begin(), transfers.end(),
+                           [now](const auto& entry) { return now < entry.second->settleDeadline; });
+    }
 };
+
+std::vector<HttpClient::Impl*>& HttpClient::LiveClients() {
+    static std::vector<Impl*> clients;
+    return clients;
+}
 
 HttpClient::HttpClient(Clock* clock) : impl_(std::make_unique<Impl>()) {
     GlobalInit();
     impl_->multi = curl_multi_init();
     impl_->clock = clock;
+    LiveClients().push_back(impl_.get());
 }
 
 HttpClient::~HttpClient() {
+    std::erase(LiveClients(), impl_.get());
     for (auto& [id, t] : impl_->transfers) impl_->Release(*t);
     curl_multi_cleanup(impl_->multi);
 }
@@ -127,6 +148,10 @@ HttpClient::RequestId HttpClient::Get(const std::string& url, const HttpRequestO
     const double total = std::max(options.timeoutSeconds, 0.001);
     const double connect = std::clamp(options.connectTimeoutSeconds, 0.001, total);
     if (impl_->clock != nullptr) t->clockDeadline = impl_->clock->Now() + total;
+    // libcurl ends the transfer at `total`; the extra second only guards against it not doing so.
+    t->settleDeadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(total + 1.0));
 
     CURL* easy = curl_easy_init();
     t->easy = easy;
@@ -218,6 +243,15 @@ bool HttpClient::Cancel(RequestId id) {
     impl_->Release(*it->second);
     impl_->transfers.erase(it);
     return true;
+}
+
+void HttpClient::SettleAll() {
+    for (Impl* client : LiveClients()) {
+        while (client->StillRunning(std::chrono::steady_clock::now())) {
+            int fds = 0;
+            curl_multi_poll(client->multi, nullptr, 0, 10, &fds);
+        }
+    }
 }
 
 std::size_t HttpClient::pending() const {

@@ -87,9 +87,17 @@ class HttpClient {
     bool Cancel(RequestId id);
     std::size_t pending() const;
 
+    /// Blocks until every transfer of every client has finished on the network (answered,
+    /// failed or past its own timeout, counted in real time), without running any callback: the
+    /// next Poll delivers them. A fixed-step run calls it before each frame, so a request ends on
+    /// the same frame however long the server takes, and the run repeats exactly.
+    static void SettleAll();
+
   private:
     struct Transfer;
     struct Impl;
+    /// Every live client, for SettleAll; clients live and die on the main thread.
+    static std::vector<Impl*>& LiveClients();
     std::unique_ptr<Impl> impl_;
 };
 

@@ -12,31 +12,10 @@
 #include <vector>
 
 #include "tests/e2e/run_process.h"
+#include "tests/e2e/trace_lines.h"
 
 namespace tug::e2e {
 namespace {
-
-std::vector<nlohmann::json> TraceLines(const std::string& path) {
-    std::vector<nlohmann::json> out;
-    std::istringstream in(ReadText(path));
-    std::string line;
-    while (std::getline(in, line)) out.push_back(nlohmann::json::parse(line));
-    return out;
-}
-
-/// The first line of `kind` matching every member of `match` at or after game time `from`, or
-/// null.
-const nlohmann::json* Find(const std::vector<nlohmann::json>& trace, const std::string& kind,
-                           const nlohmann::json& match, double from = 0.0) {
-    for (const auto& j : trace) {
-        if (j["kind"] != kind || j["t"].get<double>() < from - 1e-9) continue;
-        bool all = true;
-        for (const auto& [key, value] : match.items())
-            all = all && j.contains(key) && j[key] == value;
-        if (all) return &j;
-    }
-    return nullptr;
-}
 
 constexpr const char* kConfig = R"({"inter_ad_on_off": true, "banner_ad_on_off": true,
 "collap_ad_on_off": true, "mrec_ad_on_off": true, "open_ad_on_off": true,
@@ -54,16 +33,16 @@ TEST(AdsE2ETest, AppOpenAtLoadingThenTheBannerRotationOnTheHomeScreen) {
     const auto trace = TraceLines(dir.file("trace"));
 
     // The app-open ad is shown at the end of loading and the home screen follows it.
-    const auto* appOpen = Find(trace, "ad", {{"event", "show"}, {"format", "app_open"}});
+    const auto* appOpen = FindLine(trace, "ad", {{"event", "show"}, {"format", "app_open"}});
     ASSERT_NE(appOpen, nullptr);
-    const auto* home = Find(trace, "screen", {{"name", "Home"}});
+    const auto* home = FindLine(trace, "screen", {{"name", "Home"}});
     ASSERT_NE(home, nullptr);
     EXPECT_LT((*appOpen)["t"].get<double>(), (*home)["t"].get<double>());
     const double homeAt = (*home)["t"];
 
     // Five seconds after the home screen: the collapsible banner, paid for once on screen.
-    const auto* collapsible =
-        Find(trace, "ad", {{"event", "request"}, {"sdk", "adnetwork"}, {"collapsible", "bottom"}});
+    const auto* collapsible = FindLine(
+        trace, "ad", {{"event", "request"}, {"sdk", "adnetwork"}, {"collapsible", "bottom"}});
     ASSERT_NE(collapsible, nullptr);
     EXPECT_NEAR((*collapsible)["t"].get<double>() - homeAt, 5.0, 0.1);
     const double collapAt = (*collapsible)["t"];
@@ -79,12 +58,12 @@ TEST(AdsE2ETest, AppOpenAtLoadingThenTheBannerRotationOnTheHomeScreen) {
     // Eight seconds later the mediation banner takes the slot, and 30 s after that a fresh
     // collapsible banner is asked for.
     const auto* mediation =
-        Find(trace, "ad", {{"event", "show"}, {"sdk", "mediation"}, {"format", "banner"}});
+        FindLine(trace, "ad", {{"event", "show"}, {"sdk", "mediation"}, {"format", "banner"}});
     ASSERT_NE(mediation, nullptr);
     EXPECT_NEAR((*mediation)["t"].get<double>() - collapAt, 8.0, 0.1);
-    const auto* again =
-        Find(trace, "ad", {{"event", "request"}, {"sdk", "adnetwork"}, {"collapsible", "bottom"}},
-             collapAt + 1.0);
+    const auto* again = FindLine(
+        trace, "ad", {{"event", "request"}, {"sdk", "adnetwork"}, {"collapsible", "bottom"}},
+        collapAt + 1.0);
     ASSERT_NE(again, nullptr);
     EXPECT_NEAR((*again)["t"].get<double>() - (*mediation)["t"].get<double>(), 30.0, 0.1);
 }
@@ -119,15 +98,15 @@ TEST(AdsE2ETest, InterstitialAtCompleteClickAndTheRewardedSkip) {
     const auto trace = TraceLines(dir.file("trace"));
 
     const auto* call =
-        Find(trace, "ad_call", {{"format", "interstitial"}, {"placement", "complete_click"}});
+        FindLine(trace, "ad_call", {{"format", "interstitial"}, {"placement", "complete_click"}});
     ASSERT_NE(call, nullptr);
     EXPECT_EQ((*call)["result"], "shown");
     const auto* shown =
-        Find(trace, "ad",
-             {{"event", "show"}, {"format", "interstitial"}, {"placement", "complete_click"}});
+        FindLine(trace, "ad",
+                 {{"event", "show"}, {"format", "interstitial"}, {"placement", "complete_click"}});
     const auto* closed =
-        Find(trace, "ad",
-             {{"event", "close"}, {"format", "interstitial"}, {"placement", "complete_click"}});
+        FindLine(trace, "ad",
+                 {{"event", "close"}, {"format", "interstitial"}, {"placement", "complete_click"}});
     ASSERT_NE(shown, nullptr);
     ASSERT_NE(closed, nullptr);
     // The button's effect runs once, when the ad has closed: level two starts after it.
@@ -141,15 +120,15 @@ TEST(AdsE2ETest, InterstitialAtCompleteClickAndTheRewardedSkip) {
     }
     EXPECT_EQ(levelTwoStarts, 1);
 
-    const auto* rewardedCall = Find(trace, "ad_call", {{"format", "rewarded"}});
+    const auto* rewardedCall = FindLine(trace, "ad_call", {{"format", "rewarded"}});
     ASSERT_NE(rewardedCall, nullptr);
     EXPECT_EQ((*rewardedCall)["result"], "shown");
-    const auto* reward = Find(trace, "ad", {{"event", "reward"}, {"format", "rewarded"}});
+    const auto* reward = FindLine(trace, "ad", {{"event", "reward"}, {"format", "rewarded"}});
     ASSERT_NE(reward, nullptr);
-    ASSERT_NE(Find(trace, "attribution", {{"event", "af_rewarded_completed"}}), nullptr);
+    ASSERT_NE(FindLine(trace, "attribution", {{"event", "af_rewarded_completed"}}), nullptr);
     // The skip acts 0.2 s after the reward: the next level starts from then on.
     const auto* levelThree =
-        Find(trace, "analytics", {{"event", "level_start"}, {"params", {{"level", "3"}}}});
+        FindLine(trace, "analytics", {{"event", "level_start"}, {"params", {{"level", "3"}}}});
     ASSERT_NE(levelThree, nullptr);
     EXPECT_GE((*levelThree)["t"].get<double>(), (*reward)["t"].get<double>() + 0.2 - 1e-6);
 

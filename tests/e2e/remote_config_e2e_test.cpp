@@ -10,18 +10,11 @@
 #include <vector>
 
 #include "tests/e2e/run_process.h"
+#include "tests/e2e/trace_lines.h"
 #include "tests/network_time/loopback_server.h"
 
 namespace tug::e2e {
 namespace {
-
-std::vector<nlohmann::json> TraceLines(const std::string& path) {
-    std::vector<nlohmann::json> out;
-    std::istringstream in(ReadText(path));
-    std::string line;
-    while (std::getline(in, line)) out.push_back(nlohmann::json::parse(line));
-    return out;
-}
 
 // The steps of the chain in the order they happened, as "kind what".
 std::vector<std::string> ChainSteps(const std::vector<nlohmann::json>& trace) {
