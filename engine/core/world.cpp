@@ -8,6 +8,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/internal.h"
 #include "engine/log/log.h"
+#include "engine/log/trace.h"
 
 #ifndef TUG_SOURCE_DIR
 #define TUG_SOURCE_DIR "."
@@ -18,6 +19,7 @@ namespace {
 World* gCurrent = nullptr;
 constexpr int kMaxFixedStepsPerFrame = 8;
 constexpr double kTimeSlack = 1e-6;
+constexpr const char* kUntitledScene = "Untitled";
 
 // Clears World::inFrame_ even when a content error leaves Frame() early.
 struct FrameGuard {
@@ -36,7 +38,7 @@ World::World(std::unique_ptr<Clock> clock)
     Time::Bind(&time_);
     lastClock_ = clock_->Now();
     SceneAccess::SetLoaded(*persistent_, true);
-    auto untitled = std::make_unique<Scene>("Untitled");
+    auto untitled = std::make_unique<Scene>(kUntitledScene);
     SceneAccess::SetLoaded(*untitled, true);
     active_ = untitled.get();
     scenes_.push_back(std::move(untitled));
@@ -333,7 +335,7 @@ Scene* World::sceneForNewObjects() {
             return active_;
         }
     }
-    auto untitled = std::make_unique<Scene>("Untitled");
+    auto untitled = std::make_unique<Scene>(kUntitledScene);
     SceneAccess::SetLoaded(*untitled, true);
     active_ = untitled.get();
     scenes_.push_back(std::move(untitled));
@@ -452,6 +454,7 @@ Scene* World::BuildScene(const std::string& name) {
     }
     building_ = previousBuilding;
     SceneAccess::SetLoaded(*scene, true);
+    Trace::Emit("scene", {{"event", "loaded"}, {"name", name}});
     if (active_ == nullptr) active_ = scene;
     // Everything is built and wired before the first Awake runs.
     for (GameObject* root : scene->GetRootGameObjects()) {
@@ -468,6 +471,10 @@ void World::UnloadNow(Scene* scene) {
         if (ref) detail::ObjectAccess::DestroyNow(root);
     }
     SceneAccess::SetLoaded(*scene, false);
+    // The empty scene a world starts with was never loaded from data: it is no news.
+    if (scene->name() != kUntitledScene) {
+        Trace::Emit("scene", {{"event", "unloaded"}, {"name", scene->name()}});
+    }
     for (auto& entry : sceneOps_) {
         if (entry.scene == scene) entry.scene = nullptr;
     }

@@ -4,6 +4,7 @@
 
 #include "audio/sound_manager.h"
 #include "engine/core/game_object.h"
+#include "engine/log/trace.h"
 #include "popups/framework/popup_manager.h"
 
 namespace tug::PopupSystem {
@@ -98,6 +99,7 @@ void BasePopup::Show(bool closeWithOverlay, bool playClickSound, Callback onShow
     hideCompletedCallback = nullptr;
     canCloseWithOverlay = closeWithOverlay;
     isShowed = true;
+    Trace::Emit("popup", {{"event", "show"}, {"name", gameObject()->name()}});
     float waitTime = 0.0f;
 
     // Every popup on the stack animates out and is destroyed on its own; this one waits for
@@ -161,6 +163,7 @@ void BasePopup::Hide(Callback onHideCompleted) {
     hideCompletedCallback = std::move(onHideCompleted);
     if (!isShowed) return;
     isShowed = false;
+    Trace::Emit("popup", {{"event", "hide"}, {"name", gameObject()->name()}});
     const bool closedByOverlay = canCloseWithOverlay;
     const std::uint64_t key = instanceId();
     if (animator && hideAnimationClip) {
