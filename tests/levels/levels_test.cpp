@@ -18,7 +18,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -199,8 +201,44 @@ std::string NameOf(const ::testing::TestParamInfo<Solution>& info) {
     return info.param.name;
 }
 
+// No solutions at all fails here too: an empty suite is reported as uninstantiated.
 INSTANTIATE_TEST_SUITE_P(Levels, LevelSolutionTest, ::testing::ValuesIn(Solutions()), NameOf);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LevelSolutionTest);
+
+/// The solution names the catalogue asks for: level_NN for each level, bonus_NN for each bonus.
+std::vector<std::string> CatalogueSolutionNames() {
+    const fs::path file = fs::path(TUG_SOURCE_DIR) / "content" / "levels" / "catalogue.json";
+    const auto doc = nlohmann::json::parse(ReadText(file.string()), nullptr, false, true);
+    std::vector<std::string> out;
+    if (doc.is_discarded()) return out;
+    auto add = [&](const char* list, const char* prefix) {
+        const std::size_t count = doc.contains(list) ? doc[list].size() : 0;
+        for (std::size_t i = 1; i <= count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%s_%02zu", prefix, i);
+            out.emplace_back(name);
+        }
+    };
+    add("BonusLevels", "bonus");
+    add("Levels", "level");
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(LevelCatalogueTest, EveryLevelHasOneSolutionAndEverySolutionALevel) {
+    const std::vector<std::string> expected = CatalogueSolutionNames();
+    ASSERT_FALSE(expected.empty()) << "no levels read from content/levels/catalogue.json";
+    std::vector<std::string> found;
+    for (const Solution& s : Solutions()) found.push_back(s.name);
+    std::vector<std::string> missing, extra;
+    std::set_difference(expected.begin(), expected.end(), found.begin(), found.end(),
+                        std::back_inserter(missing));
+    std::set_difference(found.begin(), found.end(), expected.begin(), expected.end(),
+                        std::back_inserter(extra));
+    EXPECT_TRUE(missing.empty()) << "levels without a solution in content/solutions: "
+                                 << ::testing::PrintToString(missing);
+    EXPECT_TRUE(extra.empty()) << "solutions of no level in the catalogue: "
+                               << ::testing::PrintToString(extra);
+}
 
 }  // namespace
 }  // namespace tug
