@@ -64,6 +64,17 @@ void GameUIManager::OnEnable() {
     PopupSystem::PopupManager::Get()->UpdateCanvasCamera();
     Global::SetScreen(SCREEN::GAME);
     Global::SetPhase(GAMEPHASE::PLAYING);
+    // The ad manager keeps an unearned reward's action only for the level it was asked on.
+    Ref<GameUIManager> self(this);
+    AdsManager::levelInPlay = [self] { return self ? LevelInPlay() : std::string(); };
+}
+
+std::string GameUIManager::LevelInPlay() {
+    // A won level is finished even while its completion screen is still up.
+    if (GameManager::Status != GameStatus::Continue) return "";
+    const GameManager* game = GameManager::Get();
+    if (game->isBonusLevel) return fmt::format("bonus level {0}", game->CurrentLevelIndex() + 1);
+    return fmt::format("level {0}", GameManager::LevelSelected);
 }
 
 void GameUIManager::OnLevelStart() {

@@ -73,8 +73,8 @@ class GameUIManager : public MonoSingleton<GameUIManager> {
     /// Played when the completion picture is shown.
     std::shared_ptr<AudioClip> CompleteSound;
 
-    /// Each time the gameplay screen is shown: the popup canvas follows the main camera, and the
-    /// screen is GAME with the phase PLAYING.
+    /// Each time the gameplay screen is shown: the popup canvas follows the main camera, the
+    /// screen is GAME with the phase PLAYING, and the ad manager learns which level is played.
     void OnEnable() override;
 
     // ---- state operations ----
@@ -120,6 +120,9 @@ class GameUIManager : public MonoSingleton<GameUIManager> {
 
   private:
     using Action = std::function<void()>;
+    /// The level in progress as the ad manager is told it ("level 3", "bonus level 1"; empty
+    /// once it is won and before the next one starts).
+    static std::string LevelInPlay();
     /// The level's hint: the first child of the object tagged "Help object", shown; the hint
     /// button hidden.
     void ActiveHelpObject();

@@ -277,11 +277,7 @@ void AdsManager::ClosingSteps(bool displayFailed) {
         doneAdsInterval = false;
         StartIntervalRoutine();
     }
-    if (actionRewarded) {
-        Action action = std::move(actionRewarded);
-        actionRewarded = nullptr;
-        action();
-    }
+    RunHeldRewardedAction();
     if (!displayFailed) AppOpenAdManager::ResumeFromAds = false;
     Invoke("LoadInterstitial", 0.5f);
     if (displayFailed) {
@@ -290,6 +286,26 @@ void AdsManager::ClosingSteps(bool displayFailed) {
         AdReports::AdEvent("inter_ad", "InterstitialAdClosedEvent");
         AdReports::AdEvent("inter_ad", "InterstitialAdClosedEvent_" + forceAdsPosition);
     }
+}
+
+std::string AdsManager::LevelInPlay() {
+    return levelInPlay ? levelInPlay() : std::string();
+}
+
+void AdsManager::RunHeldRewardedAction() {
+    if (!actionRewarded) return;
+    Action action = std::move(actionRewarded);
+    actionRewarded = nullptr;
+    // The interstitial's own completion has run first, so a level it changed at once counts.
+    const std::string now = LevelInPlay();
+    if (now != rewardAdsLevel) {
+        Log::Warningf(
+            "Rewarded ad closed without its reward on {}: its action is dropped, as {} "
+            "is being played now",
+            rewardAdsLevel.empty() ? "no level" : rewardAdsLevel, now.empty() ? "no level" : now);
+        return;
+    }
+    action();
 }
 
 // ---- the interstitial interval ----
@@ -411,6 +427,7 @@ void AdsManager::ShowRewardVideo(Action actionDone, const std::string& position)
         AdReports::AttributionEvent("af_rewarded_successfullyloaded");
         AdReports::AttributionEvent("af_rewarded_available");
         actionRewarded = std::move(actionDone);
+        rewardAdsLevel = LevelInPlay();
         isAdsShowing = true;
         TraceCall("rewarded", position, "shown");
         Ads::mediation().ShowRewardedAd(RewardedAdUnitId, position);

@@ -9,7 +9,11 @@
 // no "done_ads" key yet, interstitials off, the interval still running, no ad ready), else when
 // the ad closes or fails to display. A rewarded request runs its action 0.2 s of real time after
 // the reward is granted; with no ad ready the player sees "Ads not ready yet!" and the action
-// is dropped. Failed loads retry after 2, 4, 8, 16, 32, then every 64 s of game time.
+// is dropped. A rewarded ad closed without its reward keeps its action for the next closing
+// interstitial, which runs it only while the level it was asked on is still being played
+// (levelInPlay); otherwise the action is dropped with a warning, so an unearned reward never
+// lands on another level. Failed loads retry after 2, 4, 8, 16, 32, then every 64 s of game
+// time.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -41,6 +45,11 @@ class AdsManager : public Component {
     static inline std::string forceAdsPosition;
     /// Placement of the latest rewarded request.
     static inline std::string rewardAdsPosition;
+    /// The level being played, as the game names it ("level 3"; empty when none is), set by
+    /// the game. Unset, every request counts as made on the same level.
+    static inline std::function<std::string()> levelInPlay;
+    /// The level in play when `actionRewarded` was handed over.
+    static inline std::string rewardAdsLevel;
     // Declared; nothing reads them (AppOpenAdManager::ResumeFromAds is the one written).
     static inline Action actionAOAAds;
     static inline bool ConfigResumeApp = false;
@@ -152,6 +161,10 @@ class AdsManager : public Component {
     Routine WaitEndAdsInterval();
     Routine RunRewardedAfterWait();
     void ClosingSteps(bool displayFailed);
+    /// Runs the held rewarded action at an interstitial's close, or drops it when its level is
+    /// no longer the one being played.
+    void RunHeldRewardedAction();
+    static std::string LevelInPlay();
     enum class HandlerSet { Interstitial, Rewarded, Banner };
     /// Takes one set of handlers off the SDK they were added to.
     void Unregister(HandlerSet set);

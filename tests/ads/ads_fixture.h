@@ -73,6 +73,8 @@ class AdsFixture : public ::testing::Test {
         AdsManager::actionRewarded = nullptr;
         AdsManager::forceAdsPosition.clear();
         AdsManager::rewardAdsPosition.clear();
+        AdsManager::levelInPlay = nullptr;
+        AdsManager::rewardAdsLevel.clear();
         AppOpenAdManager::actionFullAds = nullptr;
         AppOpenAdManager::ResumeFromAds = false;
         AppOpenAdManager::ConfigResumeApp = true;

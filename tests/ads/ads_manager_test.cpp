@@ -174,6 +174,44 @@ TEST_F(AdsManagerTest, RewardWithheldKeepsTheActionForTheNextClosingInterstitial
     EXPECT_FALSE(AdsManager::actionRewarded);
 }
 
+struct HeldLevelCase {
+    const char* name;
+    const char* askedOn;    // the level in play when the rewarded ad was asked for
+    const char* closingOn;  // the level in play when the next interstitial closes
+    int runs;               // of the held action
+};
+
+class HeldRewardedAction : public AdsManagerTest,
+                           public ::testing::WithParamInterface<HeldLevelCase> {};
+
+TEST_P(HeldRewardedAction, RunsAtTheNextInterstitialCloseOnlyForTheLevelItWasAskedFor) {
+    const HeldLevelCase& c = GetParam();
+    std::string level = c.askedOn;
+    AdsManager::levelInPlay = [&] { return level; };
+    StartMediationAndLoad();
+    ads->SetDone();
+    mediation->SetRewardGranted(false);
+    int rewarded = 0;
+    ads->ShowRewardVideo([&] { ++rewarded; }, "");
+    ASSERT_TRUE(StepUntil([&] { return !mediation->fullscreenShowing() && Time::time() > 8; }));
+    level = c.closingOn;
+    LogCapture log;
+    int closed = 0;
+    ads->ShowAdUnit([&] { ++closed; }, "complete_click", nullptr, false);
+    ASSERT_TRUE(StepUntil([&] { return closed == 1; }, 10.0));
+    EXPECT_EQ(rewarded, c.runs);
+    EXPECT_FALSE(AdsManager::actionRewarded) << "run or dropped, it is not held any longer";
+    const std::string dropped = std::string("Rewarded ad closed without its reward on ") +
+                                c.askedOn + ": its action is dropped";
+    EXPECT_EQ(log.CountContaining(LogLevel::Warning, dropped), 1 - c.runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HeldRewardedAction,
+                         ::testing::Values(HeldLevelCase{"SameLevel", "level 3", "level 3", 1},
+                                           HeldLevelCase{"NextLevel", "level 1", "level 2", 0},
+                                           HeldLevelCase{"NoLevelInPlay", "level 1", "", 0}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 TEST_F(AdsManagerTest, RewardedAdReportsItsEventsInOrder) {
     StartMediationAndLoad();
     int rewarded = 0;

@@ -1,7 +1,8 @@
 // The in-game interface: the state each operation leaves, every button's placement and flow
 // (ads completing at once in debug mode, a rewarded video that is not ready), the hint from level
-// 2, the music rule around the completion screen, skips, back on a bonus level, and the
-// parkour handler's level-won sequence.
+// 2, the music rule around the completion screen, skips, back on a bonus level, the parkour
+// handler's level-won sequence, and a skip closed before its reward meeting the next level's
+// interstitial.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +19,9 @@
 #include "monetisation/monetisation_types.h"
 #include "popups/dialogs/dialog_types.h"
 #include "popups/framework/popup_manager.h"
+#include "sdk/adnetwork/ad_network.h"
+#include "sdk/dispatcher/dispatcher.h"
+#include "sdk/mediation/mediation.h"
 #include "tests/level_loop/level_loop_fixture.h"
 
 namespace tug::testing {
@@ -322,6 +326,84 @@ TEST_F(GameUITest, ContinueOnTheBonusOfferGoesToTheNextNormalLevel) {
     EXPECT_FALSE(game->isBonusLevel);
     EXPECT_EQ(CurrentLevelName(), "L5");
     EXPECT_FALSE(screenBonus->activeSelf());
+}
+
+// ---- with real ads: the mediation stand-in on the world's clock ----
+
+class GameUIWithAdsTest : public GameUITest {
+  protected:
+    void SetUp() override {
+        GameUITest::SetUp();
+        auto m = std::make_unique<SimulatedMediation>();
+        mediation = m.get();
+        previousMediation = Ads::InstallMediation(std::move(m));
+        previousNetwork = Ads::InstallNetwork(std::make_unique<SimulatedAdNetwork>());
+        previousDispatcher =
+            Dispatcher::Install(std::make_unique<MainThreadDispatcher>(&world.clock()));
+        ads->isDebug = false;
+        ads->SetDone();
+        ads->LoadAdsMAX();
+        ASSERT_TRUE(RunUntil([&] { return ads->IsInterstitialReady() && ads->IsRewardedReady(); }));
+    }
+    void TearDown() override {
+        // The managers let go of the stand-ins before these are put back.
+        DestroyImmediate(ads->gameObject());
+        DestroyImmediate(banners->gameObject());
+        Dispatcher::Install(std::move(previousDispatcher));
+        Ads::InstallNetwork(std::move(previousNetwork));
+        Ads::InstallMediation(std::move(previousMediation));
+        AdsManager::actionRewarded = nullptr;
+        AdsManager::levelInPlay = nullptr;
+        GameUITest::TearDown();
+    }
+    /// Frames until `done` holds (at most `maxSeconds`), the dispatcher pumped before each, as
+    /// the game loop does.
+    template <class F>
+    bool RunUntil(F done, double maxSeconds = 30.0) {
+        for (int i = 0; i < static_cast<int>(maxSeconds * TestWorld::kFrameRate); ++i) {
+            if (done()) return true;
+            Dispatcher::Pump();
+            world.StepFrames(1);
+        }
+        return done();
+    }
+    void Run(double seconds) {
+        RunUntil([] { return false; }, seconds);
+    }
+    /// Until the full-screen ad on screen has closed.
+    bool RunUntilClosed() {
+        return RunUntil([&] { return !mediation->fullscreenShowing(); }, 10.0);
+    }
+
+    SimulatedMediation* mediation = nullptr;
+    std::unique_ptr<MediationService> previousMediation;
+    std::unique_ptr<AdNetworkService> previousNetwork;
+    std::unique_ptr<MainThreadDispatcher> previousDispatcher;
+};
+
+TEST_F(GameUIWithAdsTest, ASkipClosedEarlyDoesNotCompleteTheNextLevelAtTheNextInterstitial) {
+    StartPlay();
+    mediation->SetRewardGranted(false);
+    ui->OnSkipClick();
+    ASSERT_EQ(calls.back(), (AdCall{"rewarded", "", "shown"}));
+    ASSERT_TRUE(RunUntilClosed());
+    Run(0.6);
+    EXPECT_EQ(won, 0) << "closed before its reward: no skip";
+
+    ui->OnParkourLevelClick();
+    Run(3.2);
+    ASSERT_EQ(UserData::Data.HighestLevel, 2) << "level 1 won";
+    LogCapture log;
+    ui->OnCompleteClick();
+    ASSERT_EQ(calls.back(), (AdCall{"interstitial", "complete_click", "shown"}));
+    ASSERT_TRUE(RunUntilClosed());
+    Run(0.6);
+    EXPECT_EQ(CurrentLevelName(), "L2");
+    EXPECT_TRUE(header->activeSelf()) << "level 2 waits on its start screen";
+    EXPECT_EQ(won, 1);
+    EXPECT_EQ(UserData::Data.HighestLevel, 2) << "level 2 was not played";
+    EXPECT_EQ(GameManager::LevelSelected, 2);
+    EXPECT_EQ(log.CountContaining(LogLevel::Warning, "on level 1: its action is dropped"), 1);
 }
 
 }  // namespace
