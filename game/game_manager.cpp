@@ -44,6 +44,9 @@ void GameManager::InitializeLevel(bool isPickedLevel) {
     if (!HasCatalogue()) return;
     LevelManager* levels = LevelManager::Get();
     AnalyticsManager* analytics = AnalyticsManager::instance.get();
+    // The progress loads before the catalogue does; a stored bonus count past its list is
+    // mended here, before anything indexes the list with it.
+    UserData::FitToCatalogue(levels->HighestBonusLevel());
 
     const bool bonus = levelCount == kLevelsBeforeBonus &&
                        UserData::Data.HighestBonusLevel < levels->HighestBonusLevel() &&
@@ -102,7 +105,7 @@ void GameManager::OnCompleteLevel() {
         UserData::OnCompleteBonusLevel();
     } else {
         if (analytics) analytics->LogCompletedLevel(std::to_string(LevelSelected));
-        levelCount += 1;
+        levelCount = SaturatingIncrement(levelCount);
         UserData::OnCompleteLevel();
     }
     Status = GameStatus::New;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <limits>
 
 namespace tug {
@@ -72,6 +73,30 @@ UserParseResult ParseUser(std::string_view text) {
     }
     result.user = user;
     return result;
+}
+
+std::vector<ProgressRepair> FitUser(User& user, std::optional<int> bonusLevels) {
+    std::vector<ProgressRepair> repairs;
+    auto fit = [&repairs](const char* member, int& value, int lowest, int highest) {
+        const int fitted = value < lowest ? lowest : (value > highest ? highest : value);
+        if (fitted == value) return;
+        repairs.push_back({member, value, fitted});
+        value = fitted;
+    };
+    fit("HighestLevel", user.HighestLevel, 1, std::numeric_limits<int>::max());
+    fit("HighestBonusLevel", user.HighestBonusLevel, 0,
+        bonusLevels ? std::max(*bonusLevels, 0) : std::numeric_limits<int>::max());
+    return repairs;
+}
+
+std::string DescribeRepairs(const std::vector<ProgressRepair>& repairs) {
+    std::string text;
+    for (const ProgressRepair& r : repairs) {
+        if (!text.empty()) text += ", ";
+        text += std::string("member \"") + r.member + "\" was " + std::to_string(r.stored) +
+                ", read as " + std::to_string(r.read);
+    }
+    return text;
 }
 
 }  // namespace tug

@@ -21,7 +21,7 @@ std::string UserData::FilePath() {
 
 void UserData::ResetState() {
     Data = User{};
-    unreadableOnDisk = false;
+    damageOnDisk.clear();
 }
 
 void UserData::Awake() {
@@ -30,14 +30,16 @@ void UserData::Awake() {
     if (read.notFound) {
         Save();
     } else if (!read.ok) {
-        unreadableOnDisk = true;
+        damageOnDisk = "unreadable";
         Log::Error("Progress not loaded: " + read.error);
     } else {
         UserParseResult parsed = ParseUser(read.bytes);
         if (parsed.user) {
             Data = *parsed.user;
+            // The bonus list is not known yet; FitToCatalogue checks that end once it is.
+            SaveRepaired(FitUser(Data));
         } else {
-            unreadableOnDisk = true;
+            damageOnDisk = "unreadable";
             Log::Error("Progress not loaded: " + path + " is unreadable: " + parsed.error);
         }
     }
@@ -46,19 +48,19 @@ void UserData::Awake() {
 
 bool UserData::Save() {
     const std::string path = FilePath();
-    if (unreadableOnDisk) {
-        // Never replace what the player had without a copy: the unreadable file goes aside first.
+    if (!damageOnDisk.empty()) {
+        // Never replace what the player had without a copy: the damaged file goes aside first.
         const std::string kept = path + ".bad";
         std::error_code ec;
         std::filesystem::rename(path, kept, ec);
         if (ec && std::filesystem::exists(path)) {
-            Log::Error("Progress not saved: the unreadable " + path + " could not be kept as " +
-                       kept + ": " + ec.message());
+            Log::Error("Progress not saved: the " + damageOnDisk + " " + path +
+                       " could not be kept as " + kept + ": " + ec.message());
             Trace::Emit("save", {{"file", kFileName}, {"ok", false}, {"error", ec.message()}});
             return false;
         }
-        unreadableOnDisk = false;
-        if (!ec) Log::Error("The unreadable progress file was kept as " + kept);
+        if (!ec) Log::Error("The " + damageOnDisk + " progress file was kept as " + kept);
+        damageOnDisk.clear();
     }
     AtomicFile::WriteResult written = AtomicFile::Write(path, SerializeUser(Data));
     if (!written.ok) {
@@ -70,12 +72,23 @@ bool UserData::Save() {
     return true;
 }
 
+void UserData::SaveRepaired(const std::vector<ProgressRepair>& repairs) {
+    if (repairs.empty()) return;
+    Log::Error("Progress repaired: " + FilePath() + ": " + DescribeRepairs(repairs));
+    damageOnDisk = "out-of-range";
+    Save();
+}
+
+void UserData::FitToCatalogue(int bonusLevels) {
+    SaveRepaired(FitUser(Data, bonusLevels));
+}
+
 void UserData::OnCompleteLevel() {
     if (GameManager::LevelSelected >= Data.HighestLevel) {
-        Data.HighestLevel += 1;
+        Data.HighestLevel = SaturatingIncrement(Data.HighestLevel);
         Save();
     }
-    GameManager::LevelSelected += 1;
+    GameManager::LevelSelected = SaturatingIncrement(GameManager::LevelSelected);
 }
 
 void UserData::OnCompleteBonusLevel() {

@@ -1,6 +1,7 @@
 #pragma once
 // UserData: the player's progress, kept in "saveData.json" in the data folder.
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "game/user.h"
@@ -20,6 +21,9 @@ class UserData : public Component {
     static void OnCompleteLevel();
     /// A bonus level was completed: counts it while there are bonus levels left.
     static void OnCompleteBonusLevel();
+    /// Once the catalogue is known: a stored count of bonus levels past its bonus list is read as
+    /// the list's size, and the stored file is kept aside before the repaired record replaces it.
+    static void FitToCatalogue(int bonusLevels);
     /// Writes Data over the progress file; false (with one error line) when it did not happen.
     static bool Save();
     static std::string FilePath();
@@ -30,9 +34,13 @@ class UserData : public Component {
     void Awake() override;
 
   private:
+    /// Logs what was out of range, keeps the stored file aside and saves the repaired record.
+    static void SaveRepaired(const std::vector<ProgressRepair>& repairs);
+
     const User* data = nullptr;  // the component's own reference to Data
-    /// The file on disk could not be read; it is kept aside before the first save replaces it.
-    static inline bool unreadableOnDisk = false;
+    /// What is wrong with the file on disk ("unreadable", "out-of-range"); when set, the file is
+    /// kept aside before the next save replaces it.
+    static inline std::string damageOnDisk;
 };
 
 }  // namespace tug

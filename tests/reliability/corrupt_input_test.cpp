@@ -3,8 +3,15 @@
 // and nothing crashes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <functional>
+#include <limits>
+#include <optional>
+#include <ostream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,43 +26,101 @@
 #include "tests/reliability/stores_fixture.h"
 #include "tests/storage/temp_folder.h"
 
+namespace tug {
+// Failure messages show a record as its stored text.
+static void PrintTo(const User& user, std::ostream* os) {
+    *os << SerializeUser(user);
+}
+}  // namespace tug
+
 namespace tug::reliability {
 namespace {
 
 // A save as the game writes it, with both members away from their defaults.
 const std::string kRealSave = R"({"HighestLevel":12,"HighestBonusLevel":3})";
 
+// What a stored progress text must come to when the game starts on it.
+enum class Outcome {
+    Loads,     ///< read as it stands: no error line, the file left alone
+    Repaired,  ///< numbers the game cannot play are read as the nearest valid ones: one line
+               ///< naming the file, the text kept as saveData.json.bad, the repaired record saved
+    Rejected,  ///< unreadable: one line naming the file, the defaults load, the bytes stay on
+               ///< disk until the next save moves them aside
+};
+
+struct StoredCase {
+    const char* label;
+    std::string bytes;
+    Outcome outcome;
+    User loads;  ///< the progress in memory afterwards
+    /// Bonus levels in the catalogue, checked once it is known (at the first level start).
+    std::optional<int> bonusLevels = std::nullopt;
+};
+
 class CorruptProgressTest : public StoresTest {
   protected:
-    // Loads `bytes` as the progress file and checks the outcome: either a complete record was
-    // read, or one error line names the file, the defaults load and the bytes stay on disk until
-    // the next save moves them aside.
-    void LoadDamaged(const std::string& bytes, const std::string& label) {
-        WriteSave(bytes);
+    std::string keptPath() const { return savePath() + ".bad"; }
+
+    // Starts on `c.bytes` and checks the outcome its row states.
+    void ExpectOutcome(const StoredCase& c) {
+        std::filesystem::remove(keptPath());
+        WriteSave(c.bytes);
         LogCapture log;
         LoadStores();
-        std::optional<User> readable = ParseUser(bytes).user;
-        if (readable) {
-            EXPECT_EQ(UserData::Data, *readable) << label;
-            return;
+        if (c.bonusLevels) UserData::FitToCatalogue(*c.bonusLevels);
+        EXPECT_EQ(UserData::Data, c.loads) << c.label;
+        switch (c.outcome) {
+            case Outcome::Loads:
+                EXPECT_EQ(log.CountContaining(LogLevel::Error, ""), 0) << c.label;
+                EXPECT_EQ(ReadSave(), c.bytes) << c.label;
+                EXPECT_FALSE(tug::testing::Exists(keptPath())) << c.label;
+                break;
+            case Outcome::Repaired:
+                EXPECT_EQ(log.CountContaining(LogLevel::Error, "Progress repaired: " + savePath()),
+                          1)
+                    << c.label;
+                EXPECT_EQ(Read(keptPath()), c.bytes) << c.label;
+                EXPECT_EQ(ReadSave(), SerializeUser(c.loads)) << c.label;
+                break;
+            case Outcome::Rejected:
+                EXPECT_EQ(
+                    log.CountContaining(LogLevel::Error, "Progress not loaded: " + savePath()), 1)
+                    << c.label;
+                EXPECT_EQ(ReadSave(), c.bytes) << c.label;
+                EXPECT_FALSE(tug::testing::Exists(keptPath())) << c.label;
+                break;
         }
-        EXPECT_EQ(UserData::Data, User{}) << label;
-        EXPECT_EQ(log.CountContaining(LogLevel::Error, "Progress not loaded: " + savePath()), 1)
-            << label;
-        EXPECT_EQ(ReadSave(), bytes) << label;
     }
 };
 
+// The integers written in `text`, as a reader of it could take them.
+std::set<long long> NumbersIn(const std::string& text) {
+    std::set<long long> numbers;
+    for (std::size_t i = 0; i < text.size();) {
+        const bool negative = text[i] == '-' && i + 1 < text.size() &&
+                              std::isdigit(static_cast<unsigned char>(text[i + 1]));
+        if (!negative && !std::isdigit(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+        numbers.insert(std::stoll(text.substr(i, std::min<std::size_t>(end - i, 18))));
+        i = end;
+    }
+    return numbers;
+}
+
 TEST_F(CorruptProgressTest, TruncatedAtEveryByteLoadsTheDefaultsAndKeepsTheBytesAside) {
     for (std::size_t length = 0; length < kRealSave.size(); ++length) {
-        const std::string cut = kRealSave.substr(0, length);
-        LoadDamaged(cut, "cut at " + std::to_string(length));
+        const std::string label = "cut at " + std::to_string(length);
+        ExpectOutcome({label.c_str(), kRealSave.substr(0, length), Outcome::Rejected, User{}});
         if (HasFailure()) return;
     }
     // The next save keeps the damaged text as a copy before it writes the record in memory.
     GameManager::LevelSelected = 1;
     UserData::OnCompleteLevel();
-    EXPECT_EQ(Read(savePath() + ".bad"), kRealSave.substr(0, kRealSave.size() - 1));
+    EXPECT_EQ(Read(keptPath()), kRealSave.substr(0, kRealSave.size() - 1));
     EXPECT_EQ(ReadSave(), R"({"HighestLevel":2,"HighestBonusLevel":0})");
 }
 
@@ -68,33 +133,116 @@ TEST_F(CorruptProgressTest, RandomBitFlipsNeverLoadAnythingButAWholeRecordOrTheD
             const std::size_t at = random() % flipped.size();
             flipped[at] = static_cast<char>(flipped[at] ^ (1 << (random() % 8)));
         }
-        LoadDamaged(flipped, "round " + std::to_string(round));
+        const std::string label = "round " + std::to_string(round) + ": " + flipped;
+        WriteSave(flipped);
+        LogCapture log;
+        LoadStores();
+        if (log.CountContaining(LogLevel::Error, "Progress not loaded: " + savePath()) == 1) {
+            EXPECT_EQ(UserData::Data, User{}) << label;
+            EXPECT_EQ(ReadSave(), flipped) << label;
+        } else {
+            // Read: each member is its default or a number the text holds, within the range
+            // the game plays.
+            const std::set<long long> written = NumbersIn(flipped);
+            const User& d = UserData::Data;
+            EXPECT_TRUE(d.HighestLevel == 1 || written.count(d.HighestLevel)) << label;
+            EXPECT_TRUE(d.HighestBonusLevel == 0 || written.count(d.HighestBonusLevel)) << label;
+            EXPECT_GE(d.HighestLevel, 1) << label;
+            EXPECT_GE(d.HighestBonusLevel, 0) << label;
+        }
         if (HasFailure()) return;
     }
 }
 
-TEST_F(CorruptProgressTest, HostileTexts) {
-    const std::vector<std::pair<const char*, std::string>> cases = {
-        {"empty", ""},
-        {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
-        {"an array", "[12,3]"},
-        {"deep nesting", std::string(100000, '[')},
-        {"deep nesting closed", std::string(100000, '[') + std::string(100000, ']')},
-        {"too large for a double", R"({"HighestLevel":1e400})"},
-        {"two to the 63", R"({"HighestLevel":9223372036854775808})"},
-        {"1e40 into an int", R"({"HighestLevel":1e40})"},
-        {"just past the int range", R"({"HighestLevel":2147483648})"},
-        {"below the int range", R"({"HighestBonusLevel":-2147483649})"},
-        {"a fraction", R"({"HighestLevel":2.5})"},
-        {"a string", R"({"HighestLevel":"12"})"},
-        {"null", R"({"HighestLevel":null})"},
-        {"two documents", kRealSave + kRealSave},
+TEST_F(CorruptProgressTest, StoredTextsLoadRepairOrRejectAsTheirRowSays) {
+    constexpr int kMaxInt = std::numeric_limits<int>::max();
+    const std::vector<StoredCase> cases = {
+        // Unreadable texts.
+        {"empty", "", Outcome::Rejected, User{}},
+        {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), Outcome::Rejected, User{}},
+        {"an array", "[12,3]", Outcome::Rejected, User{}},
+        {"deep nesting", std::string(100000, '['), Outcome::Rejected, User{}},
+        {"deep nesting closed", std::string(100000, '[') + std::string(100000, ']'),
+         Outcome::Rejected, User{}},
+        {"too large for a double", R"({"HighestLevel":1e400})", Outcome::Rejected, User{}},
+        {"two to the 63", R"({"HighestLevel":9223372036854775808})", Outcome::Rejected, User{}},
+        {"1e40 into an int", R"({"HighestLevel":1e40})", Outcome::Rejected, User{}},
+        {"just past the int range", R"({"HighestLevel":2147483648})", Outcome::Rejected, User{}},
+        {"below the int range", R"({"HighestBonusLevel":-2147483649})", Outcome::Rejected, User{}},
+        {"a fraction", R"({"HighestLevel":2.5})", Outcome::Rejected, User{}},
+        {"a string", R"({"HighestLevel":"12"})", Outcome::Rejected, User{}},
+        {"null", R"({"HighestLevel":null})", Outcome::Rejected, User{}},
+        {"two documents", kRealSave + kRealSave, Outcome::Rejected, User{}},
+        // Numbers no level can be played with: the nearest playable ones.
+        {"level zero", R"({"HighestLevel":0,"HighestBonusLevel":0})", Outcome::Repaired, {1, 0}},
+        {"a negative level",
+         R"({"HighestLevel":-5,"HighestBonusLevel":2})",
+         Outcome::Repaired,
+         {1, 2}},
+        {"the lowest int as level",
+         R"({"HighestLevel":-2147483648,"HighestBonusLevel":3})",
+         Outcome::Repaired,
+         {1, 3}},
+        {"a negative bonus count",
+         R"({"HighestLevel":7,"HighestBonusLevel":-1})",
+         Outcome::Repaired,
+         {7, 0}},
+        {"both negative",
+         R"({"HighestLevel":-1,"HighestBonusLevel":-1})",
+         Outcome::Repaired,
+         {1, 0}},
+        {"a bonus count past the bonus list",
+         R"({"HighestLevel":9,"HighestBonusLevel":99})",
+         Outcome::Repaired,
+         {9, 3},
+         3},
+        {"level zero, bonus count missing", R"({"HighestLevel":0})", Outcome::Repaired, {1, 0}},
+        // Playable as they stand.
+        {"a real save", kRealSave, Outcome::Loads, {12, 3}},
+        {"the bonus list completed",
+         R"({"HighestLevel":9,"HighestBonusLevel":3})",
+         Outcome::Loads,
+         {9, 3},
+         3},
+        {"a bonus count before the catalogue is known",
+         R"({"HighestLevel":9,"HighestBonusLevel":99})",
+         Outcome::Loads,
+         {9, 99}},
+        {"past the catalogue",
+         R"({"HighestLevel":31,"HighestBonusLevel":0})",
+         Outcome::Loads,
+         {31, 0},
+         3},
+        {"the largest level",
+         R"({"HighestLevel":2147483647,"HighestBonusLevel":0})",
+         Outcome::Loads,
+         {kMaxInt, 0},
+         3},
+        {"a member missing", R"({"HighestLevel":12})", Outcome::Loads, {12, 0}},
+        {"other members",
+         R"({"Coins":5,"HighestBonusLevel":1,"HighestLevel":4})",
+         Outcome::Loads,
+         {4, 1}},
     };
-    for (const auto& [label, bytes] : cases) {
-        LoadDamaged(bytes, label);
-        EXPECT_FALSE(ParseUser(bytes).user.has_value()) << label << " was accepted";
-        EXPECT_FALSE(ParseUser(bytes).error.empty()) << label;
+    for (const StoredCase& c : cases) {
+        ExpectOutcome(c);
+        if (c.outcome == Outcome::Rejected) {
+            EXPECT_FALSE(ParseUser(c.bytes).error.empty()) << c.label << " has no message";
+        }
     }
+}
+
+// The largest level number stays the largest when it is won: it neither wraps nor goes back.
+TEST_F(CorruptProgressTest, WinningTheLargestLevelKeepsItAndTheNextStartPlaysIt) {
+    const std::string largest = R"({"HighestLevel":2147483647,"HighestBonusLevel":0})";
+    WriteSave(largest);
+    LoadStores();
+    GameManager::LevelSelected = UserData::Data.HighestLevel;
+    UserData::OnCompleteLevel();
+    EXPECT_EQ(GameManager::LevelSelected, std::numeric_limits<int>::max());
+    EXPECT_EQ(ReadSave(), largest);
+    ExpectOutcome(
+        {"after the win", ReadSave(), Outcome::Loads, {std::numeric_limits<int>::max(), 0}});
 }
 
 // A byte-order mark (which the game never writes, but an editor may) is read past.
