@@ -1,9 +1,11 @@
 // tug: the game, and the small commands a player or developer needs around it.
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "apps/tug/command_line.h"
+#include "apps/tug/fatal_error.h"
 #include "apps/tug/game_app.h"
 #include "apps/tug/validate.h"
 #include "engine/storage/data_folder.h"
@@ -12,6 +14,9 @@
 
 int main(int argc, char** argv) {
     using namespace tug;
+    // Nothing catches here on purpose: an exception that reaches the top ends in the handler
+    // before any stack is unwound, so no shutdown code runs and saves what it should not.
+    InstallFatalErrorHandler();
     std::vector<std::string> args(argv + 1, argv + argc);
     ParseResult parsed = ParseCommandLine(args);
     if (!parsed.commandLine) {
@@ -30,9 +35,19 @@ int main(int argc, char** argv) {
         case CommandLine::Kind::Prefs:
             return RunPrefsCommand(cl.subcommandArgs, std::cout, std::cerr);
         case CommandLine::Kind::Notifications: {
+            if (!cl.subcommandArgs.empty()) {
+                std::cerr << "tug: notifications takes no option but --data-dir DIR, got '"
+                          << cl.subcommandArgs.front() << "'\n";
+                return 2;
+            }
             DataFolderResult folder = DataFolder::Resolve();
             if (!folder.ok) {
                 std::cerr << "tug: " << folder.error << "\n";
+                return 1;
+            }
+            if (std::error_code ec; std::filesystem::exists(folder.path, ec) &&
+                                    !std::filesystem::is_directory(folder.path, ec)) {
+                std::cerr << "tug: data folder " << folder.path << " is not a folder\n";
                 return 1;
             }
             return RunNotificationsCommand(
