@@ -1,5 +1,6 @@
 #include "game/user_data.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -62,6 +63,7 @@ bool UserData::Save() {
         if (!ec) Log::Error("The " + damageOnDisk + " progress file was kept as " + kept);
         damageOnDisk.clear();
     }
+    KeepProgressOnDisk(path);
     AtomicFile::WriteResult written = AtomicFile::Write(path, SerializeUser(Data));
     if (!written.ok) {
         Log::Error("Progress not saved: " + written.error);
@@ -70,6 +72,25 @@ bool UserData::Save() {
     }
     Trace::Emit("save", {{"file", kFileName}, {"ok", true}});
     return true;
+}
+
+void UserData::KeepProgressOnDisk(const std::string& path) {
+    // Progress only goes up: whatever wrote the file last (another copy of the game, an older
+    // run) may know more than this one, and a save must not take it back.
+    AtomicFile::ReadResult read = AtomicFile::Read(path);
+    if (!read.ok) return;
+    UserParseResult parsed = ParseUser(read.bytes);
+    if (!parsed.user) return;
+    if (parsed.user->HighestLevel > Data.HighestLevel ||
+        parsed.user->HighestBonusLevel > Data.HighestBonusLevel) {
+        Log::Warningf(
+            "Progress on disk (level {}, bonus {}) is ahead of this game's (level {}, "
+            "bonus {}): the higher is kept",
+            parsed.user->HighestLevel, parsed.user->HighestBonusLevel, Data.HighestLevel,
+            Data.HighestBonusLevel);
+        Data.HighestLevel = std::max(Data.HighestLevel, parsed.user->HighestLevel);
+        Data.HighestBonusLevel = std::max(Data.HighestBonusLevel, parsed.user->HighestBonusLevel);
+    }
 }
 
 void UserData::SaveRepaired(const std::vector<ProgressRepair>& repairs) {

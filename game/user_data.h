@@ -36,6 +36,8 @@ class UserData : public Component {
   private:
     /// Logs what was out of range, keeps the stored file aside and saves the repaired record.
     static void SaveRepaired(const std::vector<ProgressRepair>& repairs);
+    /// Raises Data to the progress the file at `path` holds, where that is higher.
+    static void KeepProgressOnDisk(const std::string& path);
 
     const User* data = nullptr;  // the component's own reference to Data
     /// What is wrong with the file on disk ("unreadable", "out-of-range"); when set, the file is

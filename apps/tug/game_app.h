@@ -15,6 +15,7 @@ class RenderDevice;
 class PreferenceStore;
 class TraceWriter;
 class FixedStepClock;
+class FolderLock;
 
 class GameApp final : public ScriptHost {
   public:
@@ -56,6 +57,7 @@ class GameApp final : public ScriptHost {
     void ToggleOverlays();
 
     RunOptions options_;
+    std::unique_ptr<FolderLock> folderLock_;  // held for the whole run
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<RenderDevice> renderDevice_;

@@ -92,6 +92,18 @@ TEST_F(ProgressTest, CompletingALevelAdvancesProgressOnlyFromTheTop) {
     }
 }
 
+// Another copy of the game (or an older run) saved further progress since this one loaded: a save
+// keeps the higher numbers, member by member.
+TEST_F(ProgressTest, ASaveNeverLowersTheProgressOnDisk) {
+    LoadStores();
+    WriteFile(savePath(), R"({"HighestLevel":11,"HighestBonusLevel":1})");
+    UserData::Data = User{6, 2};
+    GameManager::LevelSelected = 6;
+    UserData::OnCompleteLevel();
+    EXPECT_EQ(ReadFile(savePath()), R"({"HighestLevel":11,"HighestBonusLevel":2})");
+    EXPECT_EQ(UserData::Data, (User{11, 2}));
+}
+
 TEST_F(ProgressTest, BonusCompletionStopsAtTheCatalogueSize) {
     MakeCatalogue(30, 3);
     UserData::Data = User{9, 2};
