@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include "apps/tug/trace_writer.h"
@@ -27,6 +28,7 @@
 #include "engine/render/render_system.h"
 #include "engine/render/sdl_render_device.h"
 #include "engine/storage/data_folder.h"
+#include "engine/storage/folder_lock.h"
 #include "engine/storage/preference_store.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/event_system.h"
@@ -47,6 +49,14 @@ namespace tug {
 namespace {
 constexpr const char* kFirstScene = "Loading";
 constexpr double kHeadlessStep = 1.0 / 60.0;
+
+/// Empty when the folder that would hold `file` exists; otherwise says which folder is missing.
+std::string MissingFolderOf(const std::string& file) {
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    std::error_code ec;
+    if (folder.empty() || std::filesystem::is_directory(folder, ec)) return "";
+    return "the folder " + folder.string() + " does not exist";
+}
 }  // namespace
 
 GameApp::GameApp(RunOptions options) : options_(std::move(options)) {}
@@ -65,9 +75,22 @@ bool GameApp::SetUp(std::string& error) {
         error = folder.error;
         return false;
     }
-    if (options_.logFile && !Log::AddFileSink(*options_.logFile)) {
-        error = "cannot write the log file " + *options_.logFile;
+    folderLock_ = std::make_unique<FolderLock>(folder.path);
+    if (!folderLock_->ok()) {
+        error = folderLock_->error();
         return false;
+    }
+    RemoveStaleTempFiles(folder.path);
+    if (options_.logFile) {
+        // The log library would make missing folders on its own: a mistyped path is refused.
+        if (std::string missing = MissingFolderOf(*options_.logFile); !missing.empty()) {
+            error = "cannot write the log file " + *options_.logFile + ": " + missing;
+            return false;
+        }
+        if (!Log::AddFileSink(*options_.logFile)) {
+            error = "cannot write the log file " + *options_.logFile;
+            return false;
+        }
     }
     if (options_.traceFile) {
         trace_ = std::make_unique<TraceWriter>(*options_.traceFile);
@@ -178,7 +201,14 @@ int GameApp::Run() {
                 Log::Info("Running headless on a fixed 60 Hz clock until the game quits");
             }
         }
-        world_->LoadScene(options_.sandbox ? "sandbox/" + *options_.sandbox : kFirstScene);
+        const std::string firstScene =
+            options_.sandbox ? "sandbox/" + *options_.sandbox : std::string(kFirstScene);
+        if (options_.sandbox && !world_->HasSceneSource(firstScene)) {
+            std::cerr << "tug: no sandbox named '" << *options_.sandbox << "' in "
+                      << (world_->contentRoot() / "scenes" / "sandbox").string() << "\n";
+            return 1;
+        }
+        world_->LoadScene(firstScene);
         Loop();
         world_->Quit();
     } catch (const ContentError& e) {
