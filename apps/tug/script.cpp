@@ -1,13 +1,31 @@
 #include "apps/tug/script.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace tug {
 namespace {
+
+/// The keys a script may press, by the names a keyboard's keys have (any case).
+bool IsKeyName(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    static const std::set<std::string> named = {"escape", "return", "space", "tab",  "backspace",
+                                                "up",     "down",   "left",  "right"};
+    if (named.count(name) != 0) return true;
+    if (name.size() == 1) return std::isalnum(static_cast<unsigned char>(name[0])) != 0;
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f') {
+        int n = 0;
+        const auto [end, ec] = std::from_chars(name.data() + 1, name.data() + name.size(), n);
+        return ec == std::errc() && end == name.data() + name.size() && n >= 1 && n <= 12;
+    }
+    return false;
+}
 
 struct LineError {
     std::string message;
@@ -123,6 +141,10 @@ ScriptStep ParseCommand(const std::vector<std::string>& w) {
             break;
         case ScriptCommand::Key:
             ExpectCount(w, 3, "TIME key NAME");
+            if (!IsKeyName(w[2]))
+                throw LineError{"unknown key '" + w[2] +
+                                "' (keys: escape, return, space, tab, backspace, the arrows up, "
+                                "down, left, right, f1 to f12, a letter or a digit)"};
             step.text = w[2];
             break;
         case ScriptCommand::Network:
@@ -202,6 +224,16 @@ ScriptParseResult ParseScript(const std::string& text, const std::string& source
 }
 
 ScriptParseResult LoadScript(const std::string& path) {
+    // A folder would read as an empty script and a FIFO would block the start: only a regular
+    // file (or a link to one) is a script.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        ScriptParseResult r;
+        r.error = path + ": not a script file (" +
+                  (std::filesystem::is_directory(status) ? "a folder" : "not a regular file") + ")";
+        return r;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         ScriptParseResult r;

@@ -161,7 +161,7 @@ class SolveTest : public ::testing::Test {
   protected:
     void SetUp() override {
         std::ofstream(dir.file("level_01.script"))
-            << "11 click Play\n13 tap @Level01/Start\n14 key one\n";
+            << "11 click Play\n13 tap @Level01/Start\n14 key o\n";
         // Level two: its start tap 2 s after the press, a drag, and its win marked by quit.
         std::ofstream(dir.file("level_02.script"))
             << "# two\n11 click Play\n13 tap @Level02/Start\n"
@@ -174,26 +174,26 @@ class SolveTest : public ::testing::Test {
 };
 
 TEST_F(SolveTest, PlaysTheShownLevelsSolutionAndDelaysTheStepsAfterIt) {
-    auto parsed = ParseScript("1 solve\n+0 key after\n+0 solve\n+0 key again\n", "s");
+    auto parsed = ParseScript("1 solve\n+0 key f1\n+0 solve\n+0 key f2\n", "s");
     ASSERT_TRUE(parsed.ok()) << parsed.error;
     ScriptPlayer player(parsed.steps, "s", host);
     std::vector<std::string> timed;
     host.shown["Level02/Start"] = 7;  // shown from the start: solved at 1 s
     PlayFrames(player, host, 0, 420, timed);
-    // Tap 2 s after the level showed, the drag 1 s later, "after" at the solution's quit (3 s
+    // Tap 2 s after the level showed, the drag 1 s later, the key at the solution's quit (3 s
     // after its tap); the next solve ignores the start object it has played, shown again.
     ASSERT_GE(timed.size(), 4u) << player.error();
     EXPECT_EQ(timed[0], "180 down 5,5");
     EXPECT_EQ(timed[1], "181 up");
     EXPECT_EQ(timed[2], "240 down 0,0");
-    EXPECT_EQ(timed.back(), "360 key after");
+    EXPECT_EQ(timed.back(), "360 key f1");
     timed.clear();
     // The same level again, as a new object: played again, then the script goes on.
     host.shown["Level02/Start"] = 9;
     PlayFrames(player, host, 421, 1000, timed);
     ASSERT_FALSE(timed.empty());
     EXPECT_EQ(timed.front(), "541 down 5,5");
-    EXPECT_EQ(timed.back(), "721 key again");
+    EXPECT_EQ(timed.back(), "721 key f2");
     EXPECT_TRUE(player.finished());
     EXPECT_TRUE(player.error().empty()) << player.error();
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "apps/tug/script.h"
 
 namespace tug {
@@ -49,15 +51,27 @@ TEST(ScriptTest, ErrorsNameFileAndLine) {
         {"1 tap @", "s:1: expected an object path after '@'"},
         {"1", "s:1: expected a time and a command"},
         {"1 tap nan,2", "s:1: expected a pixel x, got 'nan'"},
+        {"1 key f99",
+         "s:1: unknown key 'f99' (keys: escape, return, space, tab, backspace, the arrows up, "
+         "down, left, right, f1 to f12, a letter or a digit)"},
+        {"1 key f0", nullptr},
+        {"1 key escapee", nullptr},
     };
     for (const Case& c : cases) {
         auto r = ParseScript(c.text, "s");
         EXPECT_FALSE(r.ok()) << c.text;
-        EXPECT_EQ(r.error, c.error);
+        if (c.error != nullptr) {
+            EXPECT_EQ(r.error, c.error);
+        }
         EXPECT_TRUE(r.steps.empty());
     }
     EXPECT_EQ(LoadScript("/nonexistent/x.script").error,
               "/nonexistent/x.script: cannot open the script file");
+    // A folder is no script (it would read as an empty one and run for ever headless).
+    EXPECT_EQ(LoadScript("/tmp").error, "/tmp: not a script file (a folder)");
+    for (const char* key : {"escape", "F11", "f3", "a", "7", "Return"}) {
+        EXPECT_TRUE(ParseScript(std::string("0 key ") + key, "s").ok()) << key;
+    }
 }
 
 }  // namespace
