@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/storage/data_file.h"
+
 namespace tug {
 
 namespace {
@@ -167,10 +169,11 @@ BasicJsonResult<Json> Parse(std::string_view text, std::string_view name, int ma
 
 template <class Json>
 BasicJsonResult<Json> ReadFile(const std::string& path) {
-    AtomicFile::ReadResult read = AtomicFile::Read(path);
+    DataFileRead read = ReadDataFile(path);
     if (!read) {
         BasicJsonResult<Json> result;
         result.notFound = read.notFound;
+        result.refused = read.refused;
         result.error = read.error;
         return result;
     }

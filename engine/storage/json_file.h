@@ -20,6 +20,8 @@ template <class Json>
 struct BasicJsonResult {
     bool ok = false;
     bool notFound = false;  ///< only from the file readers: the file does not exist
+    /// Only from the file readers: not a regular file, or too large (see ReadDataFile).
+    bool refused = false;
     Json value;
     /// "<name>: parse error at line L, column C: <what>", or the read error, when not ok.
     std::string error;
@@ -35,7 +37,8 @@ JsonResult ParseJson(std::string_view text, std::string_view name, int maxDepth 
 OrderedJsonResult ParseOrderedJson(std::string_view text, std::string_view name,
                                    int maxDepth = kMaxJsonDepth);
 
-/// Reads and parses a whole file; errors start with the path.
+/// Reads (through ReadDataFile, with its limits) and parses a whole file; errors start with the
+/// path.
 JsonResult ReadJsonFile(const std::string& path);
 OrderedJsonResult ReadOrderedJsonFile(const std::string& path);
 
