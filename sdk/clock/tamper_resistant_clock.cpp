@@ -3,10 +3,12 @@
 #include <time.h>
 
 #include <fstream>
-#include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/log/log.h"
+#include "engine/storage/data_file.h"
 #include "engine/storage/data_folder.h"
+#include "sdk/clock/clock_anchor.h"
 #include "sdk/clock/text_file.h"
 
 namespace tug {
@@ -24,30 +26,46 @@ std::int64_t SystemMonotonicSource::SinceBootMicros() {
     return static_cast<std::int64_t>(ts.tv_sec) * DateTime::kMicrosPerSecond + ts.tv_nsec / 1000;
 }
 
+namespace {
+
+/// The stored anchor; nullopt with `error` empty when there is none, or with the reason.
+std::optional<ClockAnchor> ReadAnchor(const std::string& path, std::string& error) {
+    const DataFileRead read = ReadDataFile(path);
+    if (read.notFound) return std::nullopt;
+    if (!read) {
+        error = read.error;
+        return std::nullopt;
+    }
+    ClockAnchorParse parsed = ParseClockAnchor(read.bytes, path);
+    error = std::move(parsed.error);
+    return std::move(parsed.anchor);
+}
+
+}  // namespace
+
 AnchoredClock::AnchoredClock(DeviceClock& device, MonotonicSource& monotonic,
                              std::string anchorPath)
     : device_(device), monotonic_(monotonic), path_(std::move(anchorPath)) {
     const std::string currentBoot = monotonic_.BootId();
     const std::int64_t currentMicros = monotonic_.SinceBootMicros();
 
-    const auto text = path_.empty() ? std::nullopt : TextFile::Read(path_);
-    if (text) {
-        try {
-            const auto json = nlohmann::json::parse(*text);
-            const auto wall = DateTime::ParseIso(json.at("wallUtc").get<std::string>());
-            if (!wall) throw std::runtime_error("\"wallUtc\" is not a date and time");
-            const std::string boot = json.at("bootId").get<std::string>();
-            const std::int64_t micros = json.at("sinceBootMicros").get<std::int64_t>();
-            if (!boot.empty() && boot == currentBoot && micros <= currentMicros) {
-                anchorUtc_ = *wall;
-                bootId_ = boot;
-                anchorMicros_ = micros;
-                return;
-            }
-        } catch (const std::exception& e) {
-            const std::string aside = TextFile::SetAside(path_);
-            Log::Errorf("Clock anchor {} is unreadable ({}); a new anchor is taken{}", path_,
-                        e.what(), aside.empty() ? "" : ", the old file is kept as " + aside);
+    if (!path_.empty()) {
+        std::string error;
+        const auto anchor = ReadAnchor(path_, error);
+        // An anchor of this boot goes on; one of another boot is simply replaced.
+        if (anchor && !anchor->bootId.empty() && anchor->bootId == currentBoot &&
+            anchor->sinceBootMicros <= currentMicros) {
+            anchorUtc_ = anchor->wallUtc;
+            bootId_ = anchor->bootId;
+            anchorMicros_ = anchor->sinceBootMicros;
+            return;
+        }
+        if (!error.empty()) {
+            std::string keepError;
+            const std::string aside = TextFile::SetAside(path_, &keepError);
+            Log::Errorf(
+                "Clock anchor not used: {}; a new anchor is taken{}", error,
+                aside.empty() ? " (" + keepError + ")" : ", the old file is kept as " + aside);
         }
     }
     TakeAnchor();
@@ -58,12 +76,10 @@ void AnchoredClock::TakeAnchor() {
     anchorUtc_ = device_.UtcNow();
     bootId_ = monotonic_.BootId();
     anchorMicros_ = monotonic_.SinceBootMicros();
-    const nlohmann::json json = {{"wallUtc", anchorUtc_.ToIsoString()},
-                                 {"bootId", bootId_},
-                                 {"sinceBootMicros", anchorMicros_}};
-    std::string error;
     if (path_.empty()) return;  // no data folder: the anchor lasts for this run only
-    if (!TextFile::WriteAtomically(path_, json.dump(2) + "\n", &error)) {
+    const std::string text = SerializeClockAnchor({anchorUtc_, bootId_, anchorMicros_});
+    std::string error;
+    if (!TextFile::WriteAtomically(path_, text, &error)) {
         Log::Errorf("Clock anchor could not be saved: {}", error);
     }
 }

@@ -84,8 +84,9 @@ class AnchoredClock final : public TamperResistantClock {
   public:
     /// Reads the anchor at `anchorPath` (a file in the data folder), or takes and writes a new one
     /// when there is none, it is from another boot, or it cannot be read (then one error is
-    /// logged and the unreadable file is kept beside it as "<anchorPath>.bad"). An empty path
-    /// keeps the anchor for this run only.
+    /// logged and the unreadable entry is kept aside with KeepAside: "<anchorPath>.bad", ...).
+    /// Only a regular file of a sane size is read (ReadDataFile). An empty path keeps the
+    /// anchor for this run only.
     AnchoredClock(DeviceClock& device, MonotonicSource& monotonic, std::string anchorPath);
 
     DateTime Now() override;

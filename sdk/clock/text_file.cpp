@@ -3,12 +3,14 @@
 #include <filesystem>
 
 #include "engine/storage/atomic_file.h"
+#include "engine/storage/data_file.h"
 #include "engine/storage/data_folder.h"
+#include "engine/storage/kept_copies.h"
 
 namespace tug::TextFile {
 
 std::optional<std::string> Read(const std::string& path, std::string* error) {
-    AtomicFile::ReadResult result = AtomicFile::Read(path);
+    DataFileRead result = ReadDataFile(path);
     if (!result) {
         if (error != nullptr) *error = result.error;
         return std::nullopt;
@@ -30,11 +32,10 @@ bool WriteAtomically(const std::string& path, std::string_view content, std::str
     return result.ok;
 }
 
-std::string SetAside(const std::string& path) {
-    const std::string bad = path + ".bad";
-    std::error_code ec;
-    std::filesystem::rename(path, bad, ec);
-    return ec ? std::string() : bad;
+std::string SetAside(const std::string& path, std::string* error) {
+    KeptCopy kept = KeepAside(path);
+    if (!kept && error != nullptr) *error = kept.error;
+    return kept.path;
 }
 
 }  // namespace tug::TextFile
