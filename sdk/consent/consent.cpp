@@ -6,38 +6,13 @@
 #include "engine/log/trace.h"
 #include "engine/os/os.h"
 #include "engine/storage/atomic_file.h"
+#include "engine/storage/data_file.h"
 #include "engine/storage/data_folder.h"
-#include "engine/storage/json_file.h"
+#include "engine/storage/kept_copies.h"
+#include "sdk/consent/consent_file.h"
 #include "sdk/dispatcher/dispatcher.h"
 
 namespace tug {
-namespace {
-
-template <class E, std::size_t N>
-std::optional<E> FromName(const std::string& name, const char* const (&names)[N]) {
-    for (std::size_t i = 0; i < N; ++i) {
-        if (name == names[i]) return static_cast<E>(i);
-    }
-    return std::nullopt;
-}
-
-constexpr const char* kStatusNames[] = {"Unknown", "Required", "NotRequired", "Obtained"};
-constexpr const char* kPrivacyNames[] = {"Unknown", "Required", "NotRequired"};
-constexpr const char* kChoiceNames[] = {"grant", "refuse", "dismiss"};
-
-}  // namespace
-
-const char* ConsentStatusName(ConsentStatus status) {
-    return kStatusNames[static_cast<int>(status)];
-}
-
-const char* PrivacyOptionsRequirementStatusName(PrivacyOptionsRequirementStatus status) {
-    return kPrivacyNames[static_cast<int>(status)];
-}
-
-const char* ConsentChoiceName(ConsentChoice choice) {
-    return kChoiceNames[static_cast<int>(choice)];
-}
 
 class SimulatedConsent::Form final : public ConsentForm {
   public:
@@ -263,49 +238,30 @@ void SimulatedConsent::Reset() {
 
 void SimulatedConsent::Load() {
     if (path_.empty()) return;
-    auto read = ReadJsonFile(path_);
+    const DataFileRead read = ReadDataFile(path_);
     if (read.notFound) return;
     std::string error = read.error;
     if (read) {
-        const auto& doc = read.value;
-        std::string status, privacy, choice;
-        if (!doc.is_object()) {
-            error = path_ + ": the consent file must be an object";
-        } else if (!ReadString(doc, "status", status, error) ||
-                   !ReadString(doc, "privacyOptions", privacy, error) ||
-                   !ReadString(doc, "choice", choice, error)) {
-            error = path_ + ": " + error;
-        } else {
-            auto s = FromName<ConsentStatus>(status, kStatusNames);
-            auto p = FromName<PrivacyOptionsRequirementStatus>(privacy, kPrivacyNames);
-            auto c = FromName<ConsentChoice>(choice, kChoiceNames);
-            if (!s) {
-                error = path_ + ": unknown \"status\" '" + status + "'";
-            } else if (!p) {
-                error = path_ + ": unknown \"privacyOptions\" '" + privacy + "'";
-            } else if (!choice.empty() && !c) {
-                error = path_ + ": unknown \"choice\" '" + choice + "'";
-            } else {
-                status_ = *s;
-                privacy_ = *p;
-                choice_ = c;
-                return;
-            }
+        StoredConsentParse parsed = ParseConsentFile(read.bytes, path_);
+        if (parsed.consent) {
+            status_ = parsed.consent->status;
+            privacy_ = parsed.consent->privacyOptions;
+            choice_ = parsed.consent->choice;
+            return;
         }
+        error = std::move(parsed.error);
     }
-    // Keep the unreadable file aside so nothing the player had is lost, and start afresh.
-    const std::string bad = path_ + ".bad";
-    std::rename(path_.c_str(), bad.c_str());
-    Log::Errorf("Consent: {}; kept as {}, starting with no stored consent", error, bad);
+    // Keep the unreadable entry aside so nothing the player had is lost, and start afresh.
+    const KeptCopy kept = KeepAside(path_);
+    Log::Errorf("Consent: {}; {}, starting with no stored consent", error,
+                kept ? "kept as " + kept.path : kept.error);
 }
 
 void SimulatedConsent::Save() {
     if (path_.empty()) return;
     if (!settings_.filePath.empty() || DataFolder::Ensure()) {
-        nlohmann::json doc = {{"status", ConsentStatusName(status_)},
-                              {"privacyOptions", PrivacyOptionsRequirementStatusName(privacy_)},
-                              {"choice", choice_ ? ConsentChoiceName(*choice_) : ""}};
-        auto written = WriteJsonFile(path_, doc);
+        const auto written =
+            AtomicFile::Write(path_, SerializeConsentFile({status_, privacy_, choice_}));
         if (!written) Log::Errorf("Consent: cannot save: {}", written.error);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "engine/log/log.h"
 #include "engine/os/os.h"
+#include "engine/storage/kept_copies.h"
 #include "sdk/dispatcher/dispatcher.h"
 #include "sdk/script/script_hooks.h"
 #include "tests/sdk/sdk_test_support.h"
@@ -176,6 +177,7 @@ TEST_F(ConsentTest, DebugGeographyAndUnderAgeTagOverrideTheRegion) {
 
 TEST_F(ConsentTest, AnUnreadableFileIsKeptAsideWithOneErrorAndTheServiceStartsAfresh) {
     const std::string path = data.File(SimulatedConsent::kFileName);
+    int copy = 0;
     for (const char* text : {"{not json", R"({"status": "Maybe", "privacyOptions": "Required",
                              "choice": ""})",
                              R"({"status": 3})"}) {
@@ -185,7 +187,8 @@ TEST_F(ConsentTest, AnUnreadableFileIsKeptAsideWithOneErrorAndTheServiceStartsAf
         auto consent = Make(SimulatedConsent::Region::EEA);
         EXPECT_EQ(consent->consentStatus(), ConsentStatus::Unknown);
         EXPECT_EQ(log.CountContaining(LogLevel::Error, path), 1);
-        EXPECT_EQ(testing::ReadWhole(path + ".bad"), text);
+        // Each damaged file gets a copy of its own: "consent.json.bad", ".bad.2", ".bad.3".
+        EXPECT_EQ(testing::ReadWhole(KeptCopyPath(path, ++copy)), text);
         EXPECT_FALSE(testing::Exists(path));
     }
 }
