@@ -1,20 +1,17 @@
 #include "sdk/notifications/local_notifications.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <nlohmann/json.hpp>
 #include <ostream>
-#include <stdexcept>
 
 #include "engine/log/log.h"
 #include "engine/os/os.h"
+#include "engine/storage/data_file.h"
 #include "engine/storage/data_folder.h"
+#include "engine/storage/kept_copies.h"
 #include "sdk/clock/text_file.h"
 
 namespace tug {
 namespace {
-
-using nlohmann::json;
 
 void SortByTime(std::vector<LocalNotification>& list) {
     std::stable_sort(list.begin(), list.end(),
@@ -22,33 +19,6 @@ void SortByTime(std::vector<LocalNotification>& list) {
                          if (a.fireTime != b.fireTime) return a.fireTime < b.fireTime;
                          return a.id < b.id;
                      });
-}
-
-json ToJson(const LocalNotification& n) {
-    json j = {{"id", n.id},
-              {"title", n.title},
-              {"text", n.text},
-              {"fireTime", n.fireTime.ToIsoString()},
-              {"group", n.group},
-              {"smallIcon", n.smallIcon},
-              {"largeIcon", n.largeIcon}};
-    if (n.badgeNumber) j["badgeNumber"] = *n.badgeNumber;
-    return j;
-}
-
-LocalNotification NotificationFromJson(const json& j) {
-    LocalNotification n;
-    n.id = j.at("id").get<int>();
-    n.title = j.at("title").get<std::string>();
-    n.text = j.at("text").get<std::string>();
-    const auto fire = DateTime::ParseIso(j.at("fireTime").get<std::string>());
-    if (!fire) throw std::runtime_error("notification " + std::to_string(n.id) + ": bad fireTime");
-    n.fireTime = *fire;
-    n.group = j.at("group").get<std::string>();
-    n.smallIcon = j.value("smallIcon", "");
-    n.largeIcon = j.value("largeIcon", "");
-    if (j.contains("badgeNumber")) n.badgeNumber = j.at("badgeNumber").get<int>();
-    return n;
 }
 
 }  // namespace
@@ -60,47 +30,26 @@ LocalNotificationService::LocalNotificationService(std::string schedulePath,
 }
 
 std::optional<StoredSchedule> ReadScheduleFile(const std::string& path, std::string* error) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return StoredSchedule{};  // nothing scheduled yet
-    std::string readError;
-    const auto text = TextFile::Read(path, &readError);
-    if (!text) {
-        if (error != nullptr) *error = readError;
-        return std::nullopt;
+    const DataFileRead read = ReadDataFile(path);
+    if (read.notFound) return StoredSchedule{};  // nothing scheduled yet
+    std::string why = read.error;
+    if (read) {
+        ScheduleParse parsed = ParseScheduleFile(read.bytes, path);
+        if (parsed.schedule) return std::move(parsed.schedule);
+        why = std::move(parsed.error);
     }
-    try {
-        const json j = json::parse(*text);
-        StoredSchedule schedule;
-        for (const json& c : j.at("channels")) {
-            NotificationChannel channel;
-            channel.id = c.at("id").get<std::string>();
-            channel.name = c.at("name").get<std::string>();
-            channel.importance =
-                static_cast<NotificationImportance>(std::clamp(c.value("importance", 2), 0, 3));
-            channel.description = c.value("description", "");
-            schedule.channels.push_back(std::move(channel));
-        }
-        for (const json& n : j.at("notifications")) {
-            schedule.notifications.push_back(NotificationFromJson(n));
-        }
-        schedule.nextId = j.at("nextId").get<int>();
-        for (const auto& n : schedule.notifications) {
-            schedule.nextId = std::max(schedule.nextId, n.id + 1);
-        }
-        return schedule;
-    } catch (const std::exception& e) {
-        if (error != nullptr) *error = e.what();
-        return std::nullopt;
-    }
+    if (error != nullptr) *error = std::move(why);
+    return std::nullopt;
 }
 
 void LocalNotificationService::Load() {
     std::string error;
     auto schedule = ReadScheduleFile(path_, &error);
     if (!schedule) {
-        const std::string aside = TextFile::SetAside(path_);
-        Log::Errorf("Notification schedule {} is unreadable ({}); starting with none{}", path_,
-                    error, aside.empty() ? "" : ", the file is kept as " + aside);
+        scheduleLost_ = true;
+        const KeptCopy kept = KeepAside(path_);
+        Log::Errorf("Notification schedule not read: {}; starting with none, {}", error,
+                    kept ? "the file is kept as " + kept.path : kept.error);
         return;
     }
     channels_ = std::move(schedule->channels);
@@ -110,18 +59,9 @@ void LocalNotificationService::Load() {
 
 void LocalNotificationService::Save() const {
     if (path_.empty()) return;
-    json channels = json::array();
-    for (const auto& c : channels_) {
-        channels.push_back({{"id", c.id},
-                            {"name", c.name},
-                            {"importance", static_cast<int>(c.importance)},
-                            {"description", c.description}});
-    }
-    json notifications = json::array();
-    for (const auto& n : Scheduled()) notifications.push_back(ToJson(n));
-    const json j = {{"nextId", nextId_}, {"channels", channels}, {"notifications", notifications}};
+    const std::string text = SerializeScheduleFile({channels_, Scheduled(), nextId_});
     std::string error;
-    if (!TextFile::WriteAtomically(path_, j.dump(2) + "\n", &error)) {
+    if (!TextFile::WriteAtomically(path_, text, &error)) {
         // Scheduling a batch saves after each notification; one line says it all.
         if (!saveFailing_) Log::Errorf("Notification schedule could not be saved: {}", error);
         saveFailing_ = true;
@@ -162,6 +102,7 @@ int LocalNotificationService::Schedule(LocalNotification notification) {
 
 void LocalNotificationService::CancelAll() {
     scheduled_.clear();
+    scheduleLost_ = false;
     Save();
 }
 

@@ -14,42 +14,13 @@
 
 #include "engine/os/notification_permission.h"
 #include "sdk/clock/date_time.h"
+#include "sdk/notifications/schedule_file.h"
 
 namespace tug {
 
-enum class NotificationImportance { None = 0, Low = 1, Default = 2, High = 3 };
-
-/// A channel groups notifications under one name the player can switch off in the system.
-struct NotificationChannel {
-    std::string id;
-    std::string name;
-    NotificationImportance importance = NotificationImportance::Default;
-    std::string description;
-};
-
-struct LocalNotification {
-    /// Assigned by Schedule when 0; scheduling again with the same id replaces the earlier one.
-    int id = 0;
-    std::string title;
-    std::string text;
-    /// Local time at which the notification is posted.
-    DateTime fireTime;
-    /// The channel (and group) it is posted in.
-    std::string group;
-    std::string smallIcon;
-    std::string largeIcon;
-    std::optional<int> badgeNumber;
-};
-
-/// What a schedule file holds.
-struct StoredSchedule {
-    std::vector<NotificationChannel> channels;
-    std::vector<LocalNotification> notifications;
-    int nextId = 1;
-};
-
 /// Reads a schedule file without changing it; an absent file is an empty schedule. nullopt, with
-/// the reason in `error`, when the file cannot be read or is not a schedule.
+/// the reason in `error`, when the file cannot be read or is not a schedule. Only a regular file
+/// of a sane size is read (ReadDataFile).
 std::optional<StoredSchedule> ReadScheduleFile(const std::string& path,
                                                std::string* error = nullptr);
 
@@ -77,6 +48,10 @@ class NotificationService {
     /// The last answer to a permission request (NotRequested before the first).
     virtual PermissionStatus permission() const = 0;
 
+    /// True when what was scheduled earlier is gone because the stored schedule could not be
+    /// read, until everything is cancelled (the start of a new schedule).
+    virtual bool scheduleLost() const { return false; }
+
     /// True when the game was opened by tapping one of its notifications.
     virtual bool openedFromNotification() const = 0;
     /// Removes the notifications shown in the system's tray.
@@ -87,8 +62,9 @@ class NotificationService {
 class LocalNotificationService final : public NotificationService {
   public:
     /// With an empty `schedulePath` the schedule lives in memory only. Otherwise it is read from
-    /// that file; a file that cannot be read logs one error naming it, is kept as
-    /// "<schedulePath>.bad" and the service starts empty. Permission requests go to
+    /// that file; a file that cannot be read logs one error naming it, is kept aside
+    /// (KeepAside: "<schedulePath>.bad", "<schedulePath>.bad.2", ...) and the service starts
+    /// empty, with scheduleLost() true. Permission requests go to
     /// `permissions`, or to the operating system's (Os::notificationPermissions()) when null.
     explicit LocalNotificationService(std::string schedulePath = {},
                                       NotificationPermissions* permissions = nullptr);
@@ -105,6 +81,7 @@ class LocalNotificationService final : public NotificationService {
         std::function<void(PermissionStatus)> callback = {}) override;
     PermissionStatus permission() const override;
 
+    bool scheduleLost() const override { return scheduleLost_; }
     bool openedFromNotification() const override { return openedFromNotification_; }
     void RemoveAllDisplayed() override { ++displayedRemovals_; }
 
@@ -123,6 +100,7 @@ class LocalNotificationService final : public NotificationService {
     std::vector<NotificationChannel> channels_;
     std::vector<LocalNotification> scheduled_;
     int nextId_ = 1;
+    bool scheduleLost_ = false;
     /// True after a save failed: the same failure on each later change is not logged again.
     mutable bool saveFailing_ = false;
     NotificationPermissions* permissions_;

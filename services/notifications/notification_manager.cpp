@@ -103,7 +103,15 @@ bool NotificationManager::IsScheduleDue() const {
 void NotificationManager::I_OnInit() {
     monthNoti = prefs_->GetInt(kMonthKey, 0);
     yearNoti = prefs_->GetInt(kYearKey, 0);
-    if (IsScheduleDue()) ScheduleNotification();
+    if (IsScheduleDue()) {
+        ScheduleNotification();
+    } else if (manager != nullptr && manager->scheduleLost()) {
+        // The month counts as scheduled, but what was scheduled could not be read back.
+        Log::Warningf(
+            "NotificationManager: the stored schedule was lost; scheduling {:04}-{:02} again",
+            currentYear, currentMonth);
+        ScheduleNotification();
+    }
     if (manager != nullptr && manager->openedFromNotification()) manager->RemoveAllDisplayed();
 }
 

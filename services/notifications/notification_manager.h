@@ -66,8 +66,8 @@ class NotificationManager : public MonoBehaviour {
     /// Asks for the permission to post; the caller waits while the request is pending. The
     /// answer is not used.
     std::shared_ptr<const PermissionRequest> RequesttPermission();
-    /// Schedules the month when it is due, then clears the shown notifications when the game was
-    /// opened from one.
+    /// Schedules the month when it is due, or again when the service lost the stored schedule,
+    /// then clears the shown notifications when the game was opened from one.
     void I_OnInit();
     /// True when the stored month is before the current one (or nothing was ever scheduled).
     bool IsScheduleDue() const;

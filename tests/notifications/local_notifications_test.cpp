@@ -9,6 +9,7 @@
 
 #include "engine/log/log.h"
 #include "engine/storage/data_folder.h"
+#include "engine/storage/kept_copies.h"
 #include "sdk/clock/text_file.h"
 
 namespace tug {
@@ -89,13 +90,15 @@ TEST_F(LocalNotificationServiceTest, AnUnreadableScheduleIsSetAsideAndTheService
         R"({"nextId": 2, "channels": [], "notifications": [{"id": 1, "title": "t", "text": "x",
             "fireTime": "tomorrow", "group": "g"}]})",
     };
+    int copy = 0;
     for (const std::string& content : bad) {
         ASSERT_TRUE(TextFile::WriteAtomically(path_, content));
         LogCapture log;
         LocalNotificationService service(path_);
         EXPECT_TRUE(service.Scheduled().empty()) << content;
         EXPECT_EQ(log.CountContaining(LogLevel::Error, path_), 1) << content;
-        EXPECT_EQ(TextFile::Read(path_ + ".bad"), content);
+        // Each damaged file gets a copy of its own.
+        EXPECT_EQ(TextFile::Read(KeptCopyPath(path_, ++copy)), content);
         // The next change writes a fresh, readable file.
         service.Schedule(Note("A", DateTime::FromCivil(2024, 4, 10, 12)));
         EXPECT_EQ(LocalNotificationService(path_).Scheduled().size(), 1u);

@@ -6,6 +6,7 @@
 
 #include "engine/log/log.h"
 #include "engine/os/os.h"
+#include "tests/storage/temp_folder.h"
 
 namespace tug {
 namespace {
@@ -253,6 +254,33 @@ TEST_F(NotificationManagerTest, KindsWithoutAnEntryAreSkippedSilently) {
     Start(DateTime::FromCivil(kYear, kApril, 10, 13));
     EXPECT_EQ(service_->Scheduled().size(), 53u - 6);
     EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(NotificationManagerTest, AnUnreadableScheduleIsBuiltAgainThoughTheMonthCountsAsScheduled) {
+    tug::testing::TempFolder temp;
+    const std::string path = temp.File("notifications.json");
+    {
+        LocalNotificationService stored(path, &permissions_);
+        service_ = &stored;
+        Start(DateTime::FromCivil(kYear, kApril, 10, 13));
+        ASSERT_FALSE(stored.Scheduled().empty());
+    }
+    tug::testing::WriteWhole(path, R"({"nextId": 54, "channels": [], "notific)");
+
+    // A later start in the same month finds the stored schedule gone.
+    LocalNotificationService reloaded(path, &permissions_);
+    service_ = &reloaded;
+    ASSERT_TRUE(reloaded.Scheduled().empty());
+    LogCapture log;
+    const auto manager = Start(DateTime::FromCivil(kYear, kApril, 20, 9));
+    EXPECT_FALSE(manager->IsScheduleDue());
+    EXPECT_EQ(Lines(), ExpectedApril(20, 9));
+    EXPECT_EQ(log.CountContaining(LogLevel::Warning, "stored schedule was lost"), 1);
+    // Read back fine, the next start leaves it alone.
+    LocalNotificationService next(path, &permissions_);
+    service_ = &next;
+    Start(DateTime::FromCivil(kYear, kApril, 21, 9));
+    EXPECT_EQ(Lines(), ExpectedApril(20, 9));
 }
 
 // Fails to schedule one notification in every `period`.
