@@ -8,7 +8,9 @@
 #include "engine/log/log.h"
 #include "engine/log/trace.h"
 #include "engine/storage/atomic_file.h"
+#include "engine/storage/data_file.h"
 #include "engine/storage/data_folder.h"
+#include "engine/storage/kept_copies.h"
 #include "game/game_manager.h"
 #include "game/level_manager.h"
 
@@ -27,7 +29,7 @@ void UserData::ResetState() {
 
 void UserData::Awake() {
     const std::string path = FilePath();
-    AtomicFile::ReadResult read = AtomicFile::Read(path);
+    DataFileRead read = ReadDataFile(path);
     if (read.notFound) {
         Save();
     } else if (!read.ok) {
@@ -50,17 +52,18 @@ void UserData::Awake() {
 bool UserData::Save() {
     const std::string path = FilePath();
     if (!damageOnDisk.empty()) {
-        // Never replace what the player had without a copy: the damaged file goes aside first.
-        const std::string kept = path + ".bad";
+        // Never replace what the player had without a copy: the damaged file goes aside first,
+        // beside the copies kept of earlier damage.
+        const KeptCopy kept = KeepAside(path);
         std::error_code ec;
-        std::filesystem::rename(path, kept, ec);
-        if (ec && std::filesystem::exists(path)) {
+        if (!kept && std::filesystem::symlink_status(path, ec).type() !=
+                         std::filesystem::file_type::not_found) {
             Log::Error("Progress not saved: the " + damageOnDisk + " " + path +
-                       " could not be kept as " + kept + ": " + ec.message());
-            Trace::Emit("save", {{"file", kFileName}, {"ok", false}, {"error", ec.message()}});
+                       " could not be kept aside: " + kept.error);
+            Trace::Emit("save", {{"file", kFileName}, {"ok", false}, {"error", kept.error}});
             return false;
         }
-        if (!ec) Log::Error("The " + damageOnDisk + " progress file was kept as " + kept);
+        if (kept) Log::Error("The " + damageOnDisk + " progress file was kept as " + kept.path);
         damageOnDisk.clear();
     }
     KeepProgressOnDisk(path);
@@ -77,7 +80,7 @@ bool UserData::Save() {
 void UserData::KeepProgressOnDisk(const std::string& path) {
     // Progress only goes up: whatever wrote the file last (another copy of the game, an older
     // run) may know more than this one, and a save must not take it back.
-    AtomicFile::ReadResult read = AtomicFile::Read(path);
+    DataFileRead read = ReadDataFile(path);
     if (!read.ok) return;
     UserParseResult parsed = ParseUser(read.bytes);
     if (!parsed.user) return;
