@@ -9,7 +9,7 @@ seconds="${2:-15}"
 shift $(( $# >= 2 ? 2 : 1 ))
 here="$(cd "$(dirname "$0")" && pwd)"
 targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then targets=(progress settings script template remote_config); fi
+if [ ${#targets[@]} -eq 0 ]; then targets=(progress settings script template remote_config notifications consent clock_anchor); fi
 failed=()
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
