@@ -70,6 +70,17 @@ void GameManager::InitializeLevel(bool isPickedLevel) {
     Status = GameStatus::Continue;
 }
 
+void GameManager::StartBonusLevel(int index) {
+    if (!HasCatalogue()) return;
+    isBonusLevel = true;
+    levelCount = 0;
+    GameUIManager::Get()->OnLevelBonusStart();
+    CurrentLevel = LevelManager::Get()->GetBonusLevel(index);
+    currentLevelIndex = index;
+    if (!SpawnCurrentLevel()) return;
+    Status = GameStatus::Continue;
+}
+
 void GameManager::ResetLevel(bool isPickedLevel) {
     if (GameObject* old = levelObject.get()) Destroy(old);
     Status = GameStatus::New;

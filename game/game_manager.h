@@ -53,6 +53,9 @@ class GameManager : public MonoSingleton<GameManager> {
 
     /// Starts the next level, normal or bonus. `isPickedLevel`: chosen in the level list.
     void InitializeLevel(bool isPickedLevel);
+    /// Starts bonus level `index` (0-based) at once, whatever the count of completed levels; for
+    /// a run that begins in a bonus level. Nothing is saved.
+    void StartBonusLevel(int index);
     /// Throws the current instance away (at the end of the frame) and starts the next level.
     void ResetLevel(bool isPickedLevel);
     /// Rebuilds the same catalogue entry; `start` false goes straight into play (no start screen).

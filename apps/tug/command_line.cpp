@@ -95,6 +95,28 @@ const std::map<std::string, ValueSetter>& ValueOptions() {
              o.sandbox = v;
              return "";
          }},
+        {"--level",
+         [](RunOptions& o, const std::string& v) -> std::string {
+             unsigned n = 0;
+             if (!ParseUnsigned(v, n) || n < 1 || n > 100000)
+                 return "--level expects a level number from 1, got '" + v + "'";
+             o.startLevel = static_cast<int>(n);
+             return "";
+         }},
+        {"--bonus",
+         [](RunOptions& o, const std::string& v) -> std::string {
+             unsigned n = 0;
+             if (!ParseUnsigned(v, n) || n < 1 || n > 100000)
+                 return "--bonus expects a bonus level number from 1, got '" + v + "'";
+             o.startBonus = static_cast<int>(n);
+             return "";
+         }},
+        {"--content",
+         [](RunOptions& o, const std::string& v) -> std::string {
+             if (v.empty()) return "--content expects a folder";
+             o.contentDir = v;
+             return "";
+         }},
     };
     return options;
 }
@@ -109,6 +131,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             {"prefs", CommandLine::Kind::Prefs},
             {"validate", CommandLine::Kind::Validate},
             {"notifications", CommandLine::Kind::Notifications},
+            {"try-level", CommandLine::Kind::TryLevel},
         };
         auto sub = subcommands.find(args[0]);
         if (sub != subcommands.end()) {
@@ -152,6 +175,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             cl.run.openedFromNotification = true;
             continue;
         }
+        if (arg == "--watch") {
+            cl.run.watch = true;
+            continue;
+        }
         auto it = ValueOptions().find(arg);
         if (it == ValueOptions().end()) {
             return {std::nullopt, "unknown option '" + args[i] + "' (see tug --help)"};
@@ -163,13 +190,20 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         std::string error = it->second(cl.run, value);
         if (!error.empty()) return {std::nullopt, error};
     }
+    if (cl.run.startLevel && cl.run.startBonus)
+        return {std::nullopt, "--level and --bonus cannot be used together"};
+    if ((cl.run.startLevel || cl.run.startBonus) && cl.run.sandbox)
+        return {std::nullopt, "--level and --bonus cannot be used with --sandbox"};
+    if (cl.run.watch && !cl.run.startLevel && !cl.run.startBonus)
+        return {std::nullopt, "--watch needs --level N or --bonus N (the level to reload)"};
     return {cl, ""};
 }
 
 std::string UsageText() {
     return R"(usage: tug [options]
        tug prefs list|get KEY|set KEY VALUE|delete KEY [--data-dir DIR]
-       tug validate
+       tug validate [DIR] [--reference]
+       tug try-level N [--window] [--screen WxH] [--screenshots DIR] [--solution FILE]
        tug notifications [--data-dir DIR]
 
 Plays Tug in a window; the mouse is your finger.
@@ -186,6 +220,12 @@ options:
   --log-file FILE       also write the log to FILE
   --remote-config SRC   remote configuration document: a file path or an http(s) URL
   --sandbox NAME        open a sandbox scene for one piece of the engine
+  --level N             start in level N's start screen (no loading or home screen;
+                        the saved progress is left as it is)
+  --bonus N             start in bonus level N the same way
+  --watch               with --level or --bonus: reload the level when its JSON or its
+                        icon is saved (a file with problems shows them and is not loaded)
+  --content DIR         read scenes, templates and levels from DIR
   --help                show this text
   --version             show the version
 

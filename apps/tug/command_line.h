@@ -24,10 +24,14 @@ struct RunOptions {
     std::optional<std::string> remoteConfig;
     std::optional<std::string> sandbox;
     bool openedFromNotification = false;
+    std::optional<int> startLevel;          ///< --level N: start in that level's start screen
+    std::optional<int> startBonus;          ///< --bonus N: start in that bonus level
+    bool watch = false;                     ///< reload the started level when its files change
+    std::optional<std::string> contentDir;  ///< read the content from here, not the built-in one
 };
 
 struct CommandLine {
-    enum class Kind { Run, Help, Version, Prefs, Validate, Notifications };
+    enum class Kind { Run, Help, Version, Prefs, Validate, Notifications, TryLevel };
     Kind kind = Kind::Run;
     RunOptions run;
     std::vector<std::string> subcommandArgs;  ///< arguments after the subcommand word

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "apps/tug/level_tools.h"
 #include "apps/tug/trace_writer.h"
 #include "audio/sound_assets.h"
 #include "engine/audio/audio_system.h"
@@ -168,6 +169,7 @@ void GameApp::BuildWorld() {
         clock = std::make_unique<RealClock>();
     }
     world_ = std::make_unique<World>(std::move(clock));
+    if (options_.contentDir) world_->SetContentRoot(*options_.contentDir);
     // Service delays follow the game's clock, so headless runs are repeatable.
     Dispatcher::main().SetClock(&world_->clock());
     world_->AddSystem<InputSystem>();
@@ -209,6 +211,7 @@ int GameApp::Run() {
             return 1;
         }
         world_->LoadScene(firstScene);
+        if ((levelTools_ = LevelTools::Make(options_))) levelTools_->Begin();
         Loop();
         world_->Quit();
     } catch (const ContentError& e) {
@@ -239,6 +242,10 @@ void GameApp::Loop() {
             continue;
         }
         if (!RunScript()) return;
+        if (levelTools_ && !levelTools_->Frame(world_->clock().Now(), failure_)) {
+            exitCode_ = 1;
+            return;
+        }
         Os::Update(world_->time().unscaledDeltaTime);
         Dispatcher::Pump();  // service callbacks run on the main thread, between frames
         world_->Frame();
@@ -339,7 +346,7 @@ bool GameApp::Locate(const ScriptTarget& target, ScriptPoint& out, std::string& 
     }
     GameObject* object = world_->FindByPath(target.path(), false);
     if (object == nullptr) {
-        error = "no active object at " + target.path();
+        error = "no active object at " + target.path() + " (loaded: " + LoadedLevelText() + ")";
         return false;
     }
     Camera* camera = Camera::main();
@@ -372,7 +379,9 @@ void GameApp::PointerUp() {
 }
 
 bool GameApp::ClickButton(const std::string& path, std::string& error) {
-    return tug::ClickButton(path, &error);
+    if (tug::ClickButton(path, &error)) return true;
+    error += " (loaded: " + LoadedLevelText() + ")";
+    return false;
 }
 
 void GameApp::ToggleOverlays() {

@@ -16,6 +16,7 @@ class PreferenceStore;
 class TraceWriter;
 class FixedStepClock;
 class FolderLock;
+class LevelTools;
 
 class GameApp final : public ScriptHost {
   public:
@@ -64,6 +65,7 @@ class GameApp final : public ScriptHost {
     std::unique_ptr<PreferenceStore> prefs_;
     std::unique_ptr<World> world_;
     std::unique_ptr<ScriptPlayer> script_;
+    std::unique_ptr<LevelTools> levelTools_;  // --level, --bonus, --watch
     FixedStepClock* fixedClock_ = nullptr;
     bool paused_ = false;
     double backgroundSeconds_ = 0.0;

@@ -7,6 +7,7 @@
 #include "apps/tug/command_line.h"
 #include "apps/tug/fatal_error.h"
 #include "apps/tug/game_app.h"
+#include "apps/tug/try_level.h"
 #include "apps/tug/validate.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/prefs_command.h"
@@ -57,6 +58,9 @@ int main(int argc, char** argv) {
         case CommandLine::Kind::Validate:
             RegisterAllTypes();
             return RunValidateCommand(cl.subcommandArgs, std::cout, std::cerr);
+        case CommandLine::Kind::TryLevel:
+            RegisterAllTypes();
+            return RunTryLevelCommand(cl.subcommandArgs, std::cout, std::cerr);
         case CommandLine::Kind::Run:
             break;
     }

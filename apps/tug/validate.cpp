@@ -1,5 +1,7 @@
 #include "apps/tug/validate.h"
 
+#include "apps/tug/reference.h"
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -87,6 +89,17 @@ bool Overlaps(const std::string& a, const std::string& b) {
 
 /// True for a document shaped like an object node; other JSON files under the template folders
 /// are assets (pools, materials) checked through the fields that name them.
+/// For "cannot load 'PATH': FILE: ...", the file under `root` whose problem stopped the load.
+std::string NestedFile(const std::string& problem, const fs::path& root) {
+    static const std::string kCannotLoad = "cannot load '";
+    if (problem.rfind(kCannotLoad, 0) != 0) return "";
+    const std::size_t start = problem.find("': ");
+    if (start == std::string::npos) return "";
+    const std::size_t end = problem.find(": ", start + 3);
+    if (end == std::string::npos) return "";
+    return Relative(fs::path(problem.substr(start + 3, end - start - 3)), root);
+}
+
 bool LooksLikeTemplate(const json& doc) {
     if (!doc.is_object()) return true;  // the loader says what is wrong
     for (const char* key : {"name", "components", "children", "template", "rect", "transform"}) {
@@ -705,12 +718,34 @@ std::vector<ContentProblem> ValidateContent(const fs::path& contentRoot) {
         CheckDocument(contentRoot, file, true, 0, out);
     }
     Template::ClearCache();
+    // A document that could not load another one whose own problems are listed (a scene's
+    // catalogue, through a level) repeats them: one mistake is one line.
+    std::set<std::string> reported;
+    for (const ContentProblem& p : out) reported.insert(p.file);
+    std::erase_if(out, [&](const ContentProblem& p) {
+        const std::string cause = NestedFile(p.problem, contentRoot);
+        return !cause.empty() && cause != p.file && reported.count(cause) != 0;
+    });
+    return out;
+}
+
+std::vector<ContentProblem> ValidateTemplateFile(const fs::path& contentRoot, const fs::path& file,
+                                                 int levelNumber) {
+    std::vector<ContentProblem> out;
+    CheckDocument(contentRoot, file, false, levelNumber, out);
     return out;
 }
 
 int RunValidateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() == 1 && args[0] == "--reference") {
+        const ReferenceResult reference = GenerateReference();
+        for (const std::string& p : reference.problems) err << "tug: validate: " << p << "\n";
+        if (!reference.problems.empty()) return 1;
+        out << reference.markdown;
+        return 0;
+    }
     if (args.size() > 1 || (!args.empty() && !args[0].empty() && args[0][0] == '-')) {
-        err << "tug: validate: usage: tug validate [CONTENT_DIR]\n";
+        err << "tug: validate: usage: tug validate [CONTENT_DIR] | tug validate --reference\n";
         return 2;
     }
     const fs::path root = args.empty() ? World::ContentRoot() : fs::path(args[0]);

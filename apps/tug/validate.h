@@ -31,6 +31,12 @@ std::string FormatProblem(const ContentProblem& p);
 /// every type the content may name (RegisterAllTypes).
 std::vector<ContentProblem> ValidateContent(const std::filesystem::path& contentRoot);
 
+/// The problems of one template file under `contentRoot` (a level's shape too when
+/// `levelNumber` > 0), with the rules of ValidateContent; for a level saved while the game runs.
+std::vector<ContentProblem> ValidateTemplateFile(const std::filesystem::path& contentRoot,
+                                                 const std::filesystem::path& file,
+                                                 int levelNumber);
+
 /// The tags the game's code compares against; any other tag in content is a mistake.
 const std::vector<std::string>& KnownTags();
 

@@ -50,6 +50,10 @@ struct FieldInfo {
     std::function<void(Component& component, const nlohmann::json& value, LoadContext& ctx)> read;
     /// Copies the field from `source` to `target`, remapping references inside the cloned tree.
     std::function<void(Component& target, const Component& source, const CloneContext& ctx)> clone;
+    /// For the generated reference: the value's type in words (asked once every type and enum is
+    /// registered), and the field's value as JSON.
+    std::function<std::string()> type;
+    std::function<nlohmann::json(const Component& component)> value;
 };
 
 struct MethodInfo {
@@ -306,6 +310,7 @@ const TypeInfo& TypeRegistry::Ensure() {
     } while (false)
 
 #include "engine/core/field_codec.h"
+#include "engine/core/field_doc.h"
 
 namespace tug {
 template <class T>
@@ -319,6 +324,10 @@ requires std::is_base_of_v<C, T> TypeBuilder<T>
     };
     f.clone = [member](Component& target, const Component& source, const CloneContext& ctx) {
         CloneField(static_cast<T&>(target).*member, static_cast<const T&>(source).*member, ctx);
+    };
+    f.type = [] { return FieldDoc<F>::Type(); };
+    f.value = [member](const Component& c) {
+        return FieldDoc<F>::Value(static_cast<const T&>(c).*member);
     };
     info_.fields_.push_back(std::move(f));
     return *this;
