@@ -1,6 +1,9 @@
 #pragma once
 // Writes the trace (see docs/trace-format.md) as JSON lines to a file.
-#include <cstdio>
+//
+// Each line goes to the file whole, in one write, as it happens: a run that is killed or crashes
+// leaves a trace that ends on its last whole line, and every event up to it is there (a won
+// level's line is written before the save that records it).
 #include <memory>
 #include <string>
 
@@ -15,11 +18,11 @@ class TraceWriter {
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
 
-    bool ok() const { return file_ != nullptr; }
+    bool ok() const { return fd_ >= 0; }
     const std::string& error() const { return error_; }
 
   private:
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
     std::string error_;
     int logObserver_ = 0;
 };
