@@ -43,7 +43,9 @@ void RenderDevice::BeginFrame(Color clear) {
     stats_ = {};
     pending_.Clear();
     pendingTexture_ = 0;
+    drawn_ = !drawOnlyDue_ || keepLastFrame_ || !pendingScreenshots_.empty();
     viewport_ = {0, 0, width(), height()};
+    if (!drawn_) return;
     BackendSetViewport(viewport_);
     BackendClear(viewport_, clear.to32());
 }
@@ -57,13 +59,13 @@ void RenderDevice::SetViewport(const PixelRect& rect) {
     int x1 = std::clamp(rect.x + std::max(rect.width, 0), 0, width());
     int y1 = std::clamp(rect.y + std::max(rect.height, 0), 0, height());
     viewport_ = {x0, y0, x1 - x0, y1 - y0};
-    BackendSetViewport(viewport_);
+    if (drawn_) BackendSetViewport(viewport_);
 }
 
 void RenderDevice::Clear(Color color) {
     if (!RequireFrame("Clear")) return;
     Flush();
-    BackendClear(viewport_, color.to32());
+    if (drawn_) BackendClear(viewport_, color.to32());
 }
 
 void RenderDevice::DrawGeometry(std::span<const Vertex> vertices, std::span<const int> indices,
@@ -110,7 +112,7 @@ void RenderDevice::Flush() {
     stats_.drawCalls += 1;
     stats_.vertices += static_cast<int>(pending_.vertices.size());
     stats_.triangles += pending_.triangleCount();
-    BackendDraw(pending_.vertices, pending_.indices, pendingTexture_);
+    if (drawn_) BackendDraw(pending_.vertices, pending_.indices, pendingTexture_);
     pending_.Clear();
 }
 
@@ -139,16 +141,42 @@ Vector2 RenderDevice::MeasureText(std::string_view text, int pixelSize, FontStyl
 void RenderDevice::EndFrame() {
     if (!RequireFrame("EndFrame")) return;
     Flush();
-    if (!pendingScreenshot_.empty()) {
-        std::string path = std::move(pendingScreenshot_);
-        pendingScreenshot_.clear();
-        if (SaveScreenshot(path)) Log::Infof("RENDER: screenshot saved to {}", path);
-    }
-    if (keepLastFrame_ && !BackendReadPixels(lastFrame_)) lastFrame_ = Image{};
+    if (keepLastFrame_ && !ReadBack(lastFrame_)) lastFrame_ = Image{};
+    // A request made inside a frame that is not drawn waits for the next frame.
+    if (drawn_ && !pendingScreenshots_.empty()) SaveDueScreenshots();
     BackendPresent();
     inFrame_ = false;
     lastStats_ = stats_;
     if (frameNumber_ % 60 == 0) text_->Evict(frameNumber_);
+}
+
+void RenderDevice::SaveDueScreenshots() {
+    const std::vector<std::string> paths = std::move(pendingScreenshots_);
+    pendingScreenshots_.clear();
+    Image read;
+    const Image* picture = &lastFrame_;
+    if (!keepLastFrame_ || !lastFrame_.valid()) picture = ReadBack(read) ? &read : nullptr;
+    for (const std::string& path : paths) {
+        if (picture != nullptr && WritePng(path, *picture)) {
+            Log::Infof("RENDER: screenshot of frame {} saved to {} (frames read back: {})",
+                       frameNumber_, path, readBacks_);
+        } else if (screenshotError_.empty()) {
+            screenshotError_ = "cannot save the screenshot " + path;
+        }
+    }
+}
+
+std::string RenderDevice::TakeScreenshotError() {
+    std::string error = std::move(screenshotError_);
+    screenshotError_.clear();
+    return error;
+}
+
+bool RenderDevice::ReadBack(Image& out) {
+    ++readBacks_;
+    if (BackendReadPixels(out)) return true;
+    Log::Errorf("RENDER: cannot read the {} backend's pixels", name());
+    return false;
 }
 
 void RenderDevice::SetKeepLastFrame(bool keep) {
@@ -168,12 +196,14 @@ bool RenderDevice::ReadPixels(Image& out) {
                          "RequestScreenshot, or turn on SetKeepLastFrame");
         return false;
     }
-    Flush();
-    if (!BackendReadPixels(out)) {
-        Log::Errorf("RENDER: cannot read the {} backend's pixels", name());
+    if (!drawn_) {
+        Log::Error(
+            "RENDER: ReadPixels in a frame that is not drawn; request the screenshot before the "
+            "frame begins");
         return false;
     }
-    return true;
+    Flush();
+    return ReadBack(out);
 }
 
 bool RenderDevice::SaveScreenshot(const std::string& path) {

@@ -1,7 +1,8 @@
 #pragma once
 // RenderDevice: the one drawing interface of the engine, with two backends.
 //
-//   SdlRenderDevice   a real window through SDL_Renderer (sdl_render_device.h)
+//   SdlRenderDevice   a real window through SDL_Renderer, or an off-screen surface through
+//                     SDL's software renderer for headless pictures (sdl_render_device.h)
 //   NullRenderDevice  counts only, for the headless runner and tests (null_render_device.h)
 //
 // A frame is BeginFrame, any number of SetViewport / Clear / DrawGeometry / DrawText calls, then
@@ -34,7 +35,7 @@ class RenderDevice {
     RenderDevice(const RenderDevice&) = delete;
     RenderDevice& operator=(const RenderDevice&) = delete;
 
-    /// Short backend name for logs: "sdl" or "null".
+    /// Short backend name for logs: "sdl", "offscreen" or "null".
     virtual const char* name() const = 0;
     /// Output size in pixels (the window's drawable size, or the null device's chosen size).
     virtual int width() const = 0;
@@ -76,12 +77,24 @@ class RenderDevice {
     /// Saves the output as a PNG file: inside a frame what is drawn so far, outside a frame the
     /// last presented one (needs SetKeepLastFrame(true)).
     bool SaveScreenshot(const std::string& path);
-    /// Saves a PNG of the next frame just before it is presented.
-    void RequestScreenshot(const std::string& path) { pendingScreenshot_ = path; }
+    /// Saves a PNG of the next frame drawn just before it is presented (the frame in progress,
+    /// when it is drawn). Several requests for one frame share one read-back.
+    void RequestScreenshot(const std::string& path) { pendingScreenshots_.push_back(path); }
+    /// The problem of the last requested screenshot that could not be saved ("cannot save the
+    /// screenshot PATH"), cleared by the call; empty when all went well.
+    std::string TakeScreenshotError();
     /// Keeps a copy of every frame just before it is presented, so screenshots can be taken
-    /// between frames (scripts, tools). Costs one read-back per frame while on.
+    /// between frames (tools, window tests). Costs one read-back per frame while on.
     void SetKeepLastFrame(bool keep);
     bool keepsLastFrame() const { return keepLastFrame_; }
+    /// Draws only frames whose picture is due (a screenshot is requested before the frame
+    /// begins, or every frame is kept): the other frames are counted but never reach the
+    /// backend, so an off-screen device costs next to nothing until a picture is wanted.
+    void SetDrawOnlyDuePictures(bool on) { drawOnlyDue_ = on; }
+    /// False inside a frame that the backend does not draw (see SetDrawOnlyDuePictures).
+    bool frameDrawn() const { return drawn_; }
+    /// Frames whose pixels were copied back from the backend so far.
+    int readBacks() const { return readBacks_; }
 
     // ---- textures ----
     /// A texture from `rgba` (width * height * 4 bytes, rows top to bottom; nullptr for
@@ -138,6 +151,8 @@ class RenderDevice {
 
     void Flush();
     bool RequireFrame(const char* call);
+    bool ReadBack(Image& out);
+    void SaveDueScreenshots();
 
     bool inFrame_ = false;
     PixelRect viewport_{};
@@ -148,8 +163,12 @@ class RenderDevice {
     TextureId nextTexture_ = 1;
     std::unordered_map<TextureId, TextureInfo> textures_;
     std::unique_ptr<TextCache> text_;
-    std::string pendingScreenshot_;
+    std::vector<std::string> pendingScreenshots_;
+    std::string screenshotError_;
     bool keepLastFrame_ = false;
+    bool drawOnlyDue_ = false;
+    bool drawn_ = true;
+    int readBacks_ = 0;
     Image lastFrame_;
     std::int64_t frameNumber_ = 0;
     bool warnedOutsideFrame_ = false;

@@ -1,4 +1,4 @@
-// SDL backend of the render device. Implements:
+// SDL backend of the render device, for a window or an off-screen surface. Implements:
 //   [x] BackendClear          SDL_RenderClear for the whole output, a fill without blending
 //                             for a viewport
 //   [x] BackendSetViewport    SDL_RenderSetClipRect (positions stay in output pixels)
@@ -60,9 +60,31 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Create(Window& window,
     return device;
 }
 
+std::unique_ptr<SdlRenderDevice> SdlRenderDevice::CreateOffscreen(int width, int height) {
+    // Opaque like a window's surface, so pictures match the window's.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
+        0, std::max(width, 1), std::max(height, 1), 32, SDL_PIXELFORMAT_RGB888);
+    if (surface == nullptr) {
+        Log::Errorf("RENDER: cannot make a {}x{} off-screen surface: {}", width, height,
+                    SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (renderer == nullptr) {
+        Log::Errorf("RENDER: cannot make SDL's software renderer: {}", SDL_GetError());
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    std::unique_ptr<SdlRenderDevice> device(new SdlRenderDevice(renderer, surface));
+    device->rendererName_ = "software";
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    return device;
+}
+
 SdlRenderDevice::~SdlRenderDevice() {
     ReleaseAll();
     SDL_DestroyRenderer(renderer_);
+    if (surface_ != nullptr) SDL_FreeSurface(surface_);
 }
 
 int SdlRenderDevice::width() const {

@@ -1,5 +1,6 @@
 #pragma once
-// SdlRenderDevice: the render device of a real window, over SDL_Renderer.
+// SdlRenderDevice: the render device of a real window, over SDL_Renderer, or of an off-screen
+// surface drawn by SDL's software renderer (headless pictures: no display needed).
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "engine/render/render_device.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace tug {
@@ -25,9 +27,13 @@ class SdlRenderDevice final : public RenderDevice {
     /// Destroy the device before the window.
     static std::unique_ptr<SdlRenderDevice> Create(Window& window,
                                                    const SdlRenderOptions& options = {});
+    /// A device drawing into a `width` x `height` surface in memory with SDL's software
+    /// renderer, as the window's software renderer draws. Returns nullptr after one error line
+    /// when SDL cannot make the surface or the renderer.
+    static std::unique_ptr<SdlRenderDevice> CreateOffscreen(int width, int height);
     ~SdlRenderDevice() override;
 
-    const char* name() const override { return "sdl"; }
+    const char* name() const override { return surface_ != nullptr ? "offscreen" : "sdl"; }
     int width() const override;
     int height() const override;
     /// True when SDL gave a hardware-accelerated renderer.
@@ -48,9 +54,11 @@ class SdlRenderDevice final : public RenderDevice {
     void BackendDestroyTexture(TextureId id) override;
 
   private:
-    explicit SdlRenderDevice(SDL_Renderer* renderer) : renderer_(renderer) {}
+    explicit SdlRenderDevice(SDL_Renderer* renderer, SDL_Surface* surface = nullptr)
+        : renderer_(renderer), surface_(surface) {}
 
     SDL_Renderer* renderer_;
+    SDL_Surface* surface_;  // the off-screen target, or nullptr for a window
     bool accelerated_ = false;
     const char* rendererName_ = "";
     struct Texture {

@@ -194,6 +194,102 @@ TEST_F(NullDevice, RequestedScreenshotIsWrittenAtTheEndOfTheNextFrame) {
     std::filesystem::remove(path);
 }
 
+TEST_F(NullDevice, ScreenshotsReadBackOnlyTheFramesTheyAreRequestedFor) {
+    auto shot = [](const char* name) {
+        return (std::filesystem::temp_directory_path() /
+                ("tug_null_" + std::string(name) + "_" + std::to_string(::getpid()) + ".png"))
+            .string();
+    };
+    for (int i = 0; i < 3; ++i) {
+        device.BeginFrame(Color::black());
+        Quad(0);
+        device.EndFrame();
+    }
+    EXPECT_EQ(device.readBacks(), 0);
+    // Two pictures of one frame share its read-back.
+    device.RequestScreenshot(shot("a"));
+    device.RequestScreenshot(shot("b"));
+    device.BeginFrame(Color::black());
+    device.EndFrame();
+    device.BeginFrame(Color::black());
+    device.EndFrame();
+    EXPECT_EQ(device.readBacks(), 1);
+    for (const char* name : {"a", "b"}) {
+        EXPECT_TRUE(std::filesystem::remove(shot(name))) << name;
+    }
+    // Keeping the last frame costs one read-back per frame, as documented.
+    device.SetKeepLastFrame(true);
+    device.BeginFrame(Color::black());
+    device.EndFrame();
+    device.BeginFrame(Color::black());
+    device.EndFrame();
+    EXPECT_EQ(device.readBacks(), 3);
+}
+
+TEST_F(NullDevice, AScreenshotThatCannotBeSavedIsReportedOnce) {
+    LogCapture log;
+    const std::string path = "/nonexistent-folder-for-tug/shot.png";
+    device.RequestScreenshot(path);
+    device.BeginFrame(Color::black());
+    device.EndFrame();
+    EXPECT_EQ(device.TakeScreenshotError(), "cannot save the screenshot " + path);
+    EXPECT_EQ(device.TakeScreenshotError(), "");
+    EXPECT_GE(log.CountContaining(LogLevel::Error, path), 1);
+}
+
+// Counts what reaches the backend.
+class CountingDevice final : public RenderDevice {
+  public:
+    ~CountingDevice() override { ReleaseAll(); }
+    const char* name() const override { return "counting"; }
+    int width() const override { return 64; }
+    int height() const override { return 64; }
+    int clears = 0, viewports = 0, draws = 0, reads = 0, presents = 0;
+
+  protected:
+    void BackendClear(const PixelRect&, Color32) override { ++clears; }
+    void BackendSetViewport(const PixelRect&) override { ++viewports; }
+    void BackendDraw(std::span<const Vertex>, std::span<const int>, TextureId) override { ++draws; }
+    void BackendPresent() override { ++presents; }
+    bool BackendReadPixels(Image& out) override {
+        ++reads;
+        out.Resize(64, 64);
+        return true;
+    }
+    bool BackendCreateTexture(TextureId, int, int, const std::uint8_t*) override { return true; }
+    bool BackendUpdateTexture(TextureId, const std::uint8_t*) override { return true; }
+    void BackendDestroyTexture(TextureId) override {}
+};
+
+TEST(DrawOnlyDuePictures, FramesWithoutADuePictureNeverReachTheBackend) {
+    CountingDevice device;
+    device.SetDrawOnlyDuePictures(true);
+    GeometryBatch batch;
+    ShapeBuilder(batch).Rectangle({0, 0, 10, 10}, kWhite);
+    auto frame = [&] {
+        device.BeginFrame(Color::black());
+        device.SetViewport({0, 0, 32, 32});
+        device.Clear(Color::white());
+        device.DrawBatch(batch);
+        device.EndFrame();
+    };
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(device.clears + device.viewports + device.draws + device.reads, 0);
+    EXPECT_EQ(device.presents, 5);
+    EXPECT_EQ(device.lastFrameStats().drawCalls, 1);
+
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("tug_due_" + std::to_string(::getpid()) + ".png"))
+                                 .string();
+    device.RequestScreenshot(path);
+    frame();
+    frame();
+    EXPECT_EQ(device.draws, 1);
+    EXPECT_EQ(device.clears, 2);  // the frame's own and the viewport's
+    EXPECT_EQ(device.reads, 1);
+    EXPECT_TRUE(std::filesystem::remove(path));
+}
+
 TEST_F(NullDevice, TextIsMeasuredByTheFontAndCachedPerStringSizeAndStyle) {
     Vector2 hello = device.MeasureText("Hello", 20);
     ASSERT_GT(hello.x, 20.0f);

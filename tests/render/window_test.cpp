@@ -19,6 +19,8 @@
 #include "engine/render/shape_builder.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/testing/test_world.h"
+#include "tests/render/colour_check.h"
+#include "tests/render/known_scene.h"
 #include "tests/render/png_reader.h"
 #include "tests/render/xvfb_display.h"
 
@@ -62,32 +64,11 @@ class WindowTest : public testing::DisplayTest<> {
         window.reset();
     }
 
-    /// Blue background; a red rounded rectangle (200 x 200 px at 170, 380, corner radius 40);
-    /// a 2 x 2 texture drawn over 100 x 100 px at (20, 800) with y up, as cameras draw, and
-    /// mirrored at (420, 800); "Tug" in bold at (20, 20).
     static void DrawScene(RenderDevice& target, TextureId texture, GeometryBatch& batch) {
-        target.BeginFrame(kBlue);
-        batch.Clear();
-        ShapeBuilder shapes(batch);
-        shapes.RoundedRectangle({170, 380, 200, 200}, 40, kRed);
-        target.DrawBatch(batch);
-
-        batch.Clear();
-        float h = static_cast<float>(target.height());
-        shapes.SetTransform(Affine2::Translation({0, h}) * Affine2::Scaling({1, -1}));
-        shapes.Rectangle({20, h - 900, 100, 100}, {255, 255, 255, 255});
-        // The same texture mirrored left to right at (420, 800).
-        shapes.TexturedRectangle({420, h - 900, 100, 100}, {1, 0, -1, 1}, {255, 255, 255, 255});
-        target.DrawBatch(batch, texture);
-        target.DrawText("Tug", {20, 20}, 48, Color::white(), FontStyle::Bold);
+        testing::DrawKnownScene(target, texture, batch);
     }
 
-    static TextureId Checker(RenderDevice& target) {
-        // Top row: red, green; bottom row: black, white.
-        const std::uint8_t pixels[16] = {255, 0, 0, 255, 0,   255, 0,   255,
-                                         0,   0, 0, 255, 255, 255, 255, 255};
-        return target.CreateTexture(2, 2, pixels);
-    }
+    static TextureId Checker(RenderDevice& target) { return testing::CheckerTexture(target); }
 
     std::unique_ptr<Window> window;
     std::unique_ptr<SdlRenderDevice> device;
@@ -122,46 +103,36 @@ TEST_F(WindowTest, KnownSceneReadsBackAtKnownPixelsAndInTheScreenshot) {
     ASSERT_TRUE(testing::ReadPngFile(path.string(), saved, error)) << error;
     if (std::getenv("TUG_KEEP_SHOT") == nullptr) std::filesystem::remove(path);
 
-    const Color32 blue{0, 0, 255, 255};
-    const Color32 red{255, 0, 0, 255};
-    struct Probe {
-        const char* what;
-        int x;
-        int y;
-        Color32 expected;
-    };
-    const Probe probes[] = {
-        {"background top-left", 5, 5, blue},
-        {"background bottom-right", 535, 955, blue},
-        {"centre of the rounded rectangle", 270, 480, red},
-        {"middle of its left edge", 172, 480, red},
-        {"middle of its top edge", 270, 382, red},
-        {"inside its bounding box, outside the round corner", 173, 383, blue},
-        {"just outside its right edge", 372, 480, blue},
-        {"texture top-left cell", 30, 810, {255, 0, 0, 255}},
-        {"texture top-right cell", 110, 810, {0, 255, 0, 255}},
-        {"texture bottom-left cell", 30, 890, {0, 0, 0, 255}},
-        {"texture bottom-right cell", 110, 890, {255, 255, 255, 255}},
-        {"mirrored texture top-left cell", 430, 810, {0, 255, 0, 255}},
-        {"mirrored texture bottom-right cell", 510, 890, {0, 0, 0, 255}},
-    };
-    for (const Probe& p : probes) {
-        SCOPED_TRACE(p.what);
-        Color32 got = image.At(p.x, p.y);
-        // Linear filtering may blend a texel's edge a little.
-        EXPECT_NEAR(got.r, p.expected.r, 8);
-        EXPECT_NEAR(got.g, p.expected.g, 8);
-        EXPECT_NEAR(got.b, p.expected.b, 8);
-        EXPECT_EQ(saved.At(p.x, p.y), got);
+    testing::ExpectKnownScene(image, device->MeasureText("Tug", 48, FontStyle::Bold));
+    EXPECT_EQ(saved.pixels, image.pixels);
+}
+
+// The headless picture is drawn by the same software renderer as a software window, so the two
+// agree pixel for pixel; an accelerated window (TUG_TEST_ACCELERATED=1) may differ at edges.
+TEST_F(WindowTest, OffscreenPictureMatchesTheSoftwareWindow) {
+    auto offscreen = SdlRenderDevice::CreateOffscreen(device->width(), device->height());
+    ASSERT_NE(offscreen, nullptr);
+    GeometryBatch batch;
+    Image shown, headless;
+    DrawScene(*device, Checker(*device), batch);
+    ASSERT_TRUE(device->ReadPixels(shown));
+    device->EndFrame();
+    DrawScene(*offscreen, Checker(*offscreen), batch);
+    ASSERT_TRUE(offscreen->ReadPixels(headless));
+    offscreen->EndFrame();
+    ASSERT_EQ(headless.width, shown.width);
+    ASSERT_EQ(headless.height, shown.height);
+    int differing = 0;
+    for (int y = 0; y < shown.height; ++y) {
+        for (int x = 0; x < shown.width; ++x) {
+            differing += !testing::ColourNear(headless.At(x, y), shown.At(x, y), 0);
+        }
     }
-    // The text put light pixels in its box and nowhere else near it.
-    Vector2 size = device->MeasureText("Tug", 48, FontStyle::Bold);
-    int light = 0;
-    for (int y = 20; y < 20 + static_cast<int>(size.y); ++y) {
-        for (int x = 20; x < 20 + static_cast<int>(size.x); ++x) light += image.At(x, y).r > 200;
+    if (device->accelerated()) {
+        EXPECT_LT(differing, shown.width * shown.height / 100);
+    } else {
+        EXPECT_EQ(differing, 0);
     }
-    EXPECT_GT(light, 100);
-    EXPECT_EQ(image.At(20 + static_cast<int>(size.x) + 10, 40), blue);
 }
 
 TEST_F(WindowTest, BothBackendsCountTheSameScene) {
