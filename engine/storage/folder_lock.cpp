@@ -16,7 +16,19 @@ namespace tug {
 FolderLock::FolderLock(const std::string& folder) {
     const std::string path = DataFolder::Join(folder, kFileName);
     // O_NOFOLLOW: a link planted in the folder cannot make us create or lock another file.
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0600);
+    // A folder the game cannot write: a lock file already there still locks (flock needs no
+    // write access); without one, no game can save into the folder, so none can lose the other's
+    // progress either, and the game goes on unlocked.
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        fd = open(path.c_str(), O_RDONLY | kFlags);
+        if (fd < 0) {
+            Log::Warningf("The data folder {} cannot be written: playing without its lock", folder);
+            unlocked_ = true;
+            return;
+        }
+    }
     if (fd < 0) {
         error_ = "cannot make the lock file " + path + ": " + std::strerror(errno);
         return;

@@ -21,7 +21,8 @@ class FolderLock {
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
-    bool ok() const { return fd_ >= 0; }
+    /// True when the game may run: the lock is held, or the folder cannot be written at all.
+    bool ok() const { return fd_ >= 0 || unlocked_; }
     /// True when the lock is held by another process (as opposed to a file error).
     bool heldElsewhere() const { return heldElsewhere_; }
     const std::string& error() const { return error_; }
@@ -29,6 +30,7 @@ class FolderLock {
   private:
     int fd_ = -1;
     bool heldElsewhere_ = false;
+    bool unlocked_ = false;  // a read-only folder with no lock file: nothing to guard
     std::string error_;
 };
 

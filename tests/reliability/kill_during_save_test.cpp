@@ -117,7 +117,7 @@ pid_t ForkSaver(int from, int reportFd) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     for (int level = from + 1;; ++level) {
-        UserData::Data = User{level, level % 7};
+        UserData::Data = User{level, level / 7};
         if (!UserData::Save()) _exit(3);
         if (write(reportFd, &level, sizeof level) != static_cast<ssize_t>(sizeof level)) _exit(4);
     }
@@ -148,7 +148,7 @@ TEST_F(SavingProcess, ProgressFileKilledAtRandomMomentsHoldsTheOldOrTheNewRecord
     // How long one save takes here (two syncs): the kills spread over about two of them.
     std::vector<double> lengths;
     for (int i = 0; i < 5; ++i) {
-        UserData::Data = User{1, 1};  // every record the saver writes is {level, level % 7}
+        UserData::Data = User{1, 0};  // every record the saver writes is {level, level / 7}
         const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(UserData::Save());
         lengths.push_back(
@@ -186,8 +186,8 @@ TEST_F(SavingProcess, ProgressFileKilledAtRandomMomentsHoldsTheOldOrTheNewRecord
         std::optional<User> loaded = Reload(path);
         ASSERT_TRUE(loaded.has_value()) << "round " << round << ": the file is unreadable";
         // The last reported save, or the one it was making when it died.
-        ASSERT_TRUE(*loaded == (User{reported, reported % 7}) ||
-                    *loaded == (User{reported + 1, (reported + 1) % 7}))
+        ASSERT_TRUE(*loaded == (User{reported, reported / 7}) ||
+                    *loaded == (User{reported + 1, (reported + 1) / 7}))
             << "round " << round << ": loaded " << loaded->HighestLevel << ", last saved "
             << reported;
         confirmed = loaded->HighestLevel;
@@ -201,6 +201,8 @@ TEST_F(SavingProcess, ProgressFileKilledAtEachStepOfTheWrite) {
     const std::string path = UserData::FilePath();
     for (Step stop :
          {Step::Open, Step::Write, Step::Fsync, Step::Close, Step::Rename, Step::FsyncDir}) {
+        // Each round starts from its own old record (a save never lowers what the file holds).
+        std::filesystem::remove(path);
         UserData::Data = User{4, 1};
         ASSERT_TRUE(UserData::Save());
         const pid_t pid = fork();
@@ -221,9 +223,9 @@ TEST_F(SavingProcess, ProgressFileKilledAtEachStepOfTheWrite) {
         const User expected = stop == Step::FsyncDir ? User{5, 2} : User{4, 1};
         EXPECT_EQ(Reload(path), expected) << AtomicFile::StepName(stop);
         // The next run saves over whatever temporary file was left behind.
-        UserData::Data = User{6, 0};
+        UserData::Data = User{6, 3};
         ASSERT_TRUE(UserData::Save()) << AtomicFile::StepName(stop);
-        EXPECT_EQ(Reload(path), (User{6, 0}));
+        EXPECT_EQ(Reload(path), (User{6, 3}));
         EXPECT_FALSE(tug::testing::Exists(AtomicFile::TempPath(path)))
             << AtomicFile::StepName(stop);
     }
