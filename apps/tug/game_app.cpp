@@ -25,7 +25,6 @@
 #include "engine/platform/screen.h"
 #include "engine/platform/window.h"
 #include "engine/render/camera.h"
-#include "engine/render/null_render_device.h"
 #include "engine/render/render_system.h"
 #include "engine/render/sdl_render_device.h"
 #include "engine/storage/data_folder.h"
@@ -144,16 +143,17 @@ bool GameApp::SetUp(std::string& error) {
         return false;
     }
     if (options_.headless) {
-        renderDevice_ = std::make_unique<NullRenderDevice>(Screen::width(), Screen::height());
+        // Off-screen, drawn only for the frames a screenshot step asks for.
+        renderDevice_ = SdlRenderDevice::CreateOffscreen(Screen::width(), Screen::height());
+        if (renderDevice_) renderDevice_->SetDrawOnlyDuePictures(true);
     } else {
         renderDevice_ = SdlRenderDevice::Create(*window_);
-        if (!renderDevice_) {
-            error = "cannot draw into the game window";
-            return false;
-        }
     }
-    // Scripts may take screenshots between frames: keep a copy of the last frame for them.
-    if (script_) renderDevice_->SetKeepLastFrame(true);
+    if (!renderDevice_) {
+        error = options_.headless ? "cannot make the off-screen picture of the game"
+                                  : "cannot draw into the game window";
+        return false;
+    }
     prefs_ = std::make_unique<PreferenceStore>(DataFolder::Join(PreferenceStore::kFileName));
     PlayerPrefs::Bind(prefs_.get());
     return true;
@@ -249,6 +249,11 @@ void GameApp::Loop() {
         Os::Update(world_->time().unscaledDeltaTime);
         Dispatcher::Pump();  // service callbacks run on the main thread, between frames
         world_->Frame();
+        // The frame saved the pictures the script asked for; a failed save ends the run.
+        if (failure_ = renderDevice_->TakeScreenshotError(); !failure_.empty()) {
+            exitCode_ = 1;
+            return;
+        }
         if (TimeUp()) break;
         if (!options_.headless) {
             // Pace the window to the requested frame rate; the headless clock needs no waiting.
@@ -412,16 +417,25 @@ void GameApp::SetBackground(bool background) {
     SetPaused(background);
 }
 
+// A screenshot step asks for the picture of the frame that runs next, at the step's time; the
+// frame saves it as it ends.
 bool GameApp::Screenshot(const std::string& file, std::string& error) {
     std::string path = !file.empty() ? file : options_.screenshotFile.value_or("");
     if (path.empty()) {
         error = "screenshot needs a file: give one on the line or with --screenshot";
         return false;
     }
-    if (!renderDevice_->SaveScreenshot(path)) {
-        error = "cannot save the screenshot " + path;
+    if (std::string missing = MissingFolderOf(path); !missing.empty()) {
+        error = "cannot save the screenshot " + path + ": " + missing;
         return false;
     }
+    if (paused_) {
+        error =
+            "screenshot in the background: the game draws no frame there (take it after "
+            "'foreground')";
+        return false;
+    }
+    renderDevice_->RequestScreenshot(path);
     return true;
 }
 

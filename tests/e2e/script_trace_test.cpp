@@ -55,6 +55,8 @@ TEST(ScriptTraceTest, TapDragAndClickInTheInputSandbox) {
         "120 log button: ping",
         "150 script screenshot",
         "150 script quit",
+        "151 log RENDER: screenshot of frame 151 saved to " + dir.file("shot.png") +
+            " (frames read back: 1)",
     };
     EXPECT_EQ(Observed(ReadText(dir.file("trace"))), expected);
     EXPECT_EQ(ReadText(dir.file("shot.png")).substr(1, 3), "PNG");
