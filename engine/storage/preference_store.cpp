@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <optional>
 #include <utility>
 
 #include "engine/log/log.h"
@@ -20,8 +22,6 @@
 namespace tug {
 
 namespace {
-
-constexpr int kBusyTimeoutMs = 5000;
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS prefs ("
@@ -103,28 +103,140 @@ class ResetOnExit {
     sqlite3_stmt* statement_;
 };
 
-}  // namespace
+// Values longer than this are cut short in the lines about a wait (not in the final one).
+constexpr std::size_t kShortValue = 60;
 
-struct PreferenceStore::Statements {
-    sqlite3_stmt* lookup = nullptr;
-    sqlite3_stmt* upsert = nullptr;
-    sqlite3_stmt* remove = nullptr;
-    sqlite3_stmt* removeAll = nullptr;
-    sqlite3_stmt* list = nullptr;
+bool IsLocked(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
 
-    ~Statements() {
-        for (sqlite3_stmt* statement : {lookup, upsert, remove, removeAll, list}) {
-            sqlite3_finalize(statement);
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+/// Empty when this process may write `path`; otherwise why not.
+std::string WhyNotWritable(const std::string& path, const char* what) {
+    if (access(path.c_str(), W_OK) == 0) return {};
+    return std::string(what) + " " + path + " cannot be written (" + std::strerror(errno) + ")";
+}
+
+/// Why a store opened only for reading cannot be written, as best the folder and file tell.
+std::string WhyReadOnly(const std::string& path) {
+    std::string why = WhyNotWritable(FolderOf(path), "the folder");
+    if (why.empty()) why = WhyNotWritable(path, "the file");
+    return why.empty() ? "the file " + path + " opens only for reading" : why;
+}
+
+/// True when the database header says the file keeps a write-ahead log, which cannot be read
+/// without a shared-memory file beside it.
+bool UsesWriteAheadLog(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    unsigned char header[20] = {};
+    const bool whole = std::fread(header, 1, sizeof header, file) == sizeof header;
+    std::fclose(file);
+    return whole && std::memcmp(header, "SQLite format 3", 16) == 0 && header[18] == 2 &&
+           header[19] == 2;
+}
+
+bool HasBytes(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && info.st_size > 0;
+}
+
+/// `path` as an SQLite file URI, with the characters that mean something in a URI escaped.
+std::string FileUri(const std::string& path) {
+    std::string uri = "file:";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '%' || byte == '?' || byte == '#' || byte <= ' ' || byte >= 0x7f) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+            uri += escaped;
+        } else {
+            uri += c;
         }
     }
+    return uri;
+}
+
+/// Runs the integrity check; the step's result code, with the verdict when it ran.
+int QuickCheck(sqlite3* db, std::string& verdict) {
+    sqlite3_stmt* check = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(check);
+    if (rc == SQLITE_ROW) verdict = ColumnText(check, 0);
+    sqlite3_finalize(check);
+    return rc;
+}
+
+}  // namespace
+
+struct PreferenceStore::Connection {
+    sqlite3* db = nullptr;
+    bool readOnly = false;
+    std::string readOnlyReason;
+    sqlite3_stmt* version = nullptr;
+    // Null when a read-only database has no table yet (it then reads as empty).
+    sqlite3_stmt* list = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    // The rows and the change counter as read when it opened.
+    std::map<std::string, Row> rows;
+    std::int64_t dataVersion = 0;
+
+    ~Connection() {
+        for (sqlite3_stmt* statement : {version, list, upsert, remove}) {
+            sqlite3_finalize(statement);
+        }
+        if (db != nullptr) sqlite3_close_v2(db);
+    }
 };
+
+namespace {
+
+/// Reads the change counter, then every row (in that order, so a change made between the two
+/// is seen again by the next read). SQLITE_OK or the failing code.
+template <class RowMap>
+int LoadRows(sqlite3_stmt* version, sqlite3_stmt* list, RowMap& rows, std::int64_t& dataVersion) {
+    {
+        ResetOnExit reset(version);
+        const int rc = sqlite3_step(version);
+        if (rc != SQLITE_ROW) return rc;
+        dataVersion = sqlite3_column_int64(version, 0);
+    }
+    rows.clear();
+    if (list == nullptr) return SQLITE_OK;
+    ResetOnExit reset(list);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(list)) == SQLITE_ROW) {
+        typename RowMap::mapped_type row;
+        row.type = ColumnText(list, 1);
+        row.columnType = sqlite3_column_type(list, 2);
+        row.integer = sqlite3_column_int64(list, 2);
+        row.real = sqlite3_column_double(list, 2);
+        row.text = ColumnText(list, 2);
+        rows.insert_or_assign(ColumnText(list, 0), std::move(row));
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+}  // namespace
 
 PreferenceStore::PreferenceStore(std::string path) : path_(std::move(path)) {
     Open();
 }
 
 PreferenceStore::~PreferenceStore() {
-    CloseDatabase();
+    if (connection_ == nullptr || waitingCount() == 0) return;
+    if (!WriteWaiting(kCloseWaitMs)) {
+        Log::Errorf("preferences not written to {} ({}): {}", path_, writeError_,
+                    WaitingSummary(std::string::npos));
+    }
 }
 
 bool PreferenceStore::Open() {
@@ -139,12 +251,14 @@ bool PreferenceStore::Open() {
 
     std::string error;
     bool damaged = false;
-    const bool opened = OpenDatabase(error, damaged);
-    if (opened || !damaged) {
+    std::unique_ptr<Connection> connection = Connect(error, damaged);
+    if (connection || !damaged) {
         if (walLinked) unlink(walKept.c_str());
     }
-    if (opened) return true;
-    CloseDatabase();
+    if (connection) {
+        Adopt(std::move(connection));
+        return true;
+    }
     if (!damaged) {
         Log::Errorf("cannot open preference store {}: {}", path_, error);
         return false;
@@ -172,148 +286,210 @@ bool PreferenceStore::Open() {
         std::rename(wal.c_str(), (aside + "-wal").c_str());
     }
     std::remove((path_ + "-shm").c_str());
+    // A rollback journal left by a write that did not finish belongs to the damaged file too.
+    std::rename((path_ + "-journal").c_str(), (aside + "-journal").c_str());
 
     std::string freshError;
-    if (!OpenDatabase(freshError, damaged)) {
-        CloseDatabase();
+    connection = Connect(freshError, damaged);
+    if (!connection) {
         Log::Errorf(
             "preference store {} is damaged ({}); moved it to {} but cannot start a "
             "fresh one: {}",
             path_, error, aside, freshError);
         return false;
     }
+    Adopt(std::move(connection));
     Log::Errorf("preference store {} is damaged ({}); moved it to {} and started a fresh store",
                 path_, error, aside);
     return true;
 }
 
-bool PreferenceStore::OpenDatabase(std::string& error, bool& damaged) {
-    damaged = false;
-    const int opened =
-        sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (opened != SQLITE_OK) {
-        error = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(opened);
-        damaged = IsDamage(opened);
-        return false;
+void PreferenceStore::Adopt(std::unique_ptr<Connection> connection) {
+    rows_ = std::move(connection->rows);
+    dataVersion_ = connection->dataVersion;
+    readBlocked_ = false;
+    if (connection->readOnly && (connection_ == nullptr || !connection_->readOnly)) {
+        Log::Warningf(
+            "preference store {} is read-only: {}; it is read as it stands, and changes wait "
+            "until it can be written",
+            path_, connection->readOnlyReason);
     }
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    connection_ = std::move(connection);
+}
 
-    auto fail = [&](int code) {
-        error = sqlite3_errmsg(db_);
+std::unique_ptr<PreferenceStore::Connection> PreferenceStore::Connect(std::string& error,
+                                                                      bool& damaged) const {
+    damaged = false;
+    auto connection = std::make_unique<Connection>();
+    auto fail = [&](int code) -> std::unique_ptr<Connection> {
+        error = connection->db != nullptr ? sqlite3_errmsg(connection->db) : sqlite3_errstr(code);
         damaged = IsDamage(code);
-        return false;
+        return nullptr;
     };
+    int rc = sqlite3_open_v2(path_.c_str(), &connection->db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    sqlite3_extended_result_codes(connection->db, 1);
+    sqlite3_busy_timeout(connection->db, kOpenWaitMs);
 
     // Only read until the file is known to be ours: a file set aside must keep its bytes.
-    sqlite3_stmt* check = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
-    rc = sqlite3_step(check);
-    const std::string verdict = rc == SQLITE_ROW ? ColumnText(check, 0) : std::string();
-    sqlite3_finalize(check);
+    std::string verdict;
+    rc = QuickCheck(connection->db, verdict);
+    if ((rc & 0xff) == SQLITE_CANTOPEN && UsesWriteAheadLog(path_) &&
+        !WhyNotWritable(FolderOf(path_), "the folder").empty()) {
+        // A file last written with a write-ahead log wants a shared-memory file beside it,
+        // which a read-only folder cannot take. With no changes left in the log, the file alone
+        // is the whole database and is read as one that cannot change.
+        if (HasBytes(path_ + "-wal")) {
+            error = "its last changes are in " + path_ +
+                    "-wal, which cannot be read while the folder is read-only";
+            return nullptr;
+        }
+        sqlite3_close_v2(connection->db);
+        connection->db = nullptr;
+        rc = sqlite3_open_v2((FileUri(path_) + "?immutable=1").c_str(), &connection->db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+        sqlite3_extended_result_codes(connection->db, 1);
+        connection->readOnly = true;
+        rc = QuickCheck(connection->db, verdict);
+    }
     if (rc != SQLITE_ROW) return fail(rc);
     if (verdict != "ok") {
         error = "integrity check: " + FirstProblem(verdict);
         damaged = true;
-        return false;
+        return nullptr;
     }
 
     sqlite3_stmt* layout = nullptr;
-    rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, &layout, nullptr);
+    rc = sqlite3_prepare_v2(connection->db, "SELECT key, type, value FROM prefs", -1, &layout,
+                            nullptr);
     sqlite3_finalize(layout);
-    if (rc != SQLITE_OK) {
-        const std::string why = sqlite3_errmsg(db_);
-        if (HasTable(db_, "prefs")) {
-            // A "prefs" table of another shape is not ours to change.
-            error = "unexpected table layout: " + why;
-            damaged = true;
-            return false;
-        }
+    if (rc != SQLITE_OK && HasTable(connection->db, "prefs")) {
+        // A "prefs" table of another shape is not ours to change.
+        error = std::string("unexpected table layout: ") + sqlite3_errmsg(connection->db);
+        damaged = true;
+        return nullptr;
     }
 
-    // Write-ahead logging lets a second process read and write while the game holds the store.
-    rc = sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
-
-    rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
-
-    statements_ = std::make_unique<Statements>();
-    const std::pair<sqlite3_stmt**, const char*> sql[] = {
-        {&statements_->lookup, "SELECT type, value FROM prefs WHERE key = ?1"},
-        {&statements_->upsert,
-         "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
-         "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value"},
-        {&statements_->remove, "DELETE FROM prefs WHERE key = ?1"},
-        {&statements_->removeAll, "DELETE FROM prefs"},
-        {&statements_->list, "SELECT key, type, value FROM prefs ORDER BY key"},
-    };
-    for (const auto& [statement, text] : sql) {
-        rc = sqlite3_prepare_v3(db_, text, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
+    if (connection->readOnly || sqlite3_db_readonly(connection->db, "main") == 1 ||
+        !WhyNotWritable(FolderOf(path_), "the folder").empty()) {
+        connection->readOnly = true;
+        connection->readOnlyReason = WhyReadOnly(path_);
+    } else {
+        // A rollback journal exists only while a write is under way and needs no shared-memory
+        // file, so the store fits small disks and opens on read-only ones. A file another
+        // connection holds with a write-ahead log keeps it (the change needs the file alone).
+        sqlite3_exec(connection->db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(connection->db, kSchema, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return fail(rc);
     }
-    return true;
+
+    std::vector<std::pair<sqlite3_stmt**, const char*>> sql = {
+        {&connection->version, "PRAGMA data_version"}};
+    if (HasTable(connection->db, "prefs")) {
+        sql.insert(sql.end(), {{&connection->list, "SELECT key, type, value FROM prefs"},
+                               {&connection->upsert,
+                                "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
+                                "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = "
+                                "excluded.value"},
+                               {&connection->remove, "DELETE FROM prefs WHERE key = ?1"}});
+    }
+    for (const auto& [statement, text] : sql) {
+        rc = sqlite3_prepare_v3(connection->db, text, -1, SQLITE_PREPARE_PERSISTENT, statement,
+                                nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+    }
+    rc = LoadRows(connection->version, connection->list, connection->rows, connection->dataVersion);
+    if (rc != SQLITE_OK) return fail(rc);
+    sqlite3_busy_timeout(connection->db, busyTimeoutMs_);
+    return connection;
 }
 
-void PreferenceStore::CloseDatabase() {
-    statements_.reset();
-    if (db_ != nullptr) sqlite3_close_v2(db_);
-    db_ = nullptr;
+bool PreferenceStore::IsReadOnly() const {
+    return connection_ != nullptr && connection_->readOnly;
 }
 
 void PreferenceStore::SetBusyTimeout(int milliseconds) {
-    if (db_ != nullptr) sqlite3_busy_timeout(db_, milliseconds);
+    busyTimeoutMs_ = milliseconds;
+    if (connection_ != nullptr) sqlite3_busy_timeout(connection_->db, milliseconds);
 }
 
-bool PreferenceStore::Lookup(const std::string& key) const {
-    if (db_ == nullptr) return false;
-    sqlite3_stmt* statement = statements_->lookup;
-    BindText(statement, 1, key);
-    const int rc = sqlite3_step(statement);
-    if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) {
-        Log::Errorf("cannot read preference {} from {}: {}", key, path_, sqlite3_errmsg(db_));
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+void PreferenceStore::Refresh() const {
+    if (connection_ == nullptr || readBlocked_) return;
+    std::int64_t version = 0;
+    {
+        ResetOnExit reset(connection_->version);
+        const int rc = sqlite3_step(connection_->version);
+        if (rc != SQLITE_ROW) {
+            NoteReadFailure(rc);
+            return;
+        }
+        version = sqlite3_column_int64(connection_->version, 0);
     }
-    return false;
+    if (version == dataVersion_) return;
+    std::map<std::string, Row> rows;
+    const int rc = LoadRows(connection_->version, connection_->list, rows, version);
+    if (rc != SQLITE_OK) {
+        NoteReadFailure(rc);
+        return;
+    }
+    rows_ = std::move(rows);
+    dataVersion_ = version;
+}
+
+void PreferenceStore::NoteReadFailure(int code) const {
+    if (IsLocked(code)) {
+        // Locked by a writer: the rows read last stand until the next frame tries again.
+        readBlocked_ = true;
+        return;
+    }
+    const std::string why = sqlite3_errmsg(connection_->db);
+    if (why == readError_) return;
+    readError_ = why;
+    Log::Errorf("cannot read the preferences in {}: {}; using the values read before", path_, why);
+}
+
+const PreferenceStore::Row* PreferenceStore::Find(const std::string& key) const {
+    if (connection_ == nullptr) return nullptr;
+    Refresh();
+    if (const auto waiting = waiting_.find(key); waiting != waiting_.end()) {
+        return waiting->second ? &*waiting->second : nullptr;
+    }
+    const auto row = rows_.find(key);
+    return row != rows_.end() ? &row->second : nullptr;
 }
 
 bool PreferenceStore::HasKey(const std::string& key) const {
-    if (db_ == nullptr) return false;
-    ResetOnExit reset(statements_->lookup);
-    return Lookup(key);
+    return Find(key) != nullptr;
 }
 
 bool PreferenceStore::GetType(const std::string& key, ValueType& type) const {
-    if (db_ == nullptr) return false;
-    ResetOnExit reset(statements_->lookup);
-    if (!Lookup(key)) return false;
-    return ParseType(ColumnText(statements_->lookup, 0), type);
+    const Row* row = Find(key);
+    return row != nullptr && ParseType(row->type, type);
 }
 
 int PreferenceStore::GetInt(const std::string& key, int defaultValue) const {
-    if (db_ == nullptr) return defaultValue;
-    sqlite3_stmt* statement = statements_->lookup;
-    ResetOnExit reset(statement);
-    if (!Lookup(key) || ColumnText(statement, 0) != "int" ||
-        sqlite3_column_type(statement, 1) != SQLITE_INTEGER) {
+    const Row* row = Find(key);
+    if (row == nullptr || row->type != "int" || row->columnType != SQLITE_INTEGER) {
         return defaultValue;
     }
-    const sqlite3_int64 value = sqlite3_column_int64(statement, 1);
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+    if (row->integer < std::numeric_limits<int>::min() ||
+        row->integer > std::numeric_limits<int>::max()) {
         return defaultValue;
     }
-    return static_cast<int>(value);
+    return static_cast<int>(row->integer);
 }
 
 float PreferenceStore::GetFloat(const std::string& key, float defaultValue) const {
-    if (db_ == nullptr) return defaultValue;
-    sqlite3_stmt* statement = statements_->lookup;
-    ResetOnExit reset(statement);
-    if (!Lookup(key) || ColumnText(statement, 0) != "float") return defaultValue;
-    const int columnType = sqlite3_column_type(statement, 1);
-    if (columnType != SQLITE_FLOAT && columnType != SQLITE_INTEGER) return defaultValue;
-    const double value = sqlite3_column_double(statement, 1);
+    const Row* row = Find(key);
+    if (row == nullptr || row->type != "float") return defaultValue;
+    if (row->columnType != SQLITE_FLOAT && row->columnType != SQLITE_INTEGER) return defaultValue;
+    const double value =
+        row->columnType == SQLITE_INTEGER ? static_cast<double>(row->integer) : row->real;
     // A value edited in from outside may not fit a float.
     if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) return defaultValue;
     return static_cast<float>(value);
@@ -321,40 +497,52 @@ float PreferenceStore::GetFloat(const std::string& key, float defaultValue) cons
 
 std::string PreferenceStore::GetString(const std::string& key,
                                        const std::string& defaultValue) const {
-    if (db_ == nullptr) return defaultValue;
-    sqlite3_stmt* statement = statements_->lookup;
-    ResetOnExit reset(statement);
-    if (!Lookup(key) || ColumnText(statement, 0) != "string" ||
-        sqlite3_column_type(statement, 1) != SQLITE_TEXT) {
+    const Row* row = Find(key);
+    if (row == nullptr || row->type != "string" || row->columnType != SQLITE_TEXT) {
         return defaultValue;
     }
-    return ColumnText(statement, 1);
+    return row->text;
 }
 
-bool PreferenceStore::Upsert(const std::string& key, ValueType type, const Change& change,
-                             const std::function<int(sqlite3_stmt*)>& bindValue) {
-    if (db_ == nullptr) {
-        Log::Errorf("cannot store preference {}: the preference store {} is not open", key,
-                    path_.empty() ? std::string("(no data folder)") : path_);
-        return false;
+std::vector<PreferenceStore::Entry> PreferenceStore::Keys() const {
+    std::vector<Entry> entries;
+    if (connection_ == nullptr) return entries;
+    Refresh();
+    std::map<std::string, const Row*> visible;
+    for (const auto& [key, row] : rows_) visible.emplace(key, &row);
+    for (const auto& [key, row] : waiting_) {
+        if (row) {
+            visible.insert_or_assign(key, &*row);
+        } else {
+            visible.erase(key);
+        }
     }
-    sqlite3_stmt* statement = statements_->upsert;
-    ResetOnExit reset(statement);
-    int rc = BindText(statement, 1, key);
-    if (rc == SQLITE_OK) rc = sqlite3_bind_text(statement, 2, TypeName(type), -1, SQLITE_STATIC);
-    if (rc == SQLITE_OK) rc = bindValue(statement);
-    if (rc == SQLITE_OK) rc = sqlite3_step(statement);
-    if (rc != SQLITE_DONE) {
-        Log::Errorf("cannot store preference {} in {}: {}", key, path_, sqlite3_errmsg(db_));
-        return false;
+    for (const auto& [key, row] : visible) {
+        Entry entry;
+        entry.key = key;
+        if (!ParseType(row->type, entry.type)) continue;
+        entry.value =
+            entry.type == ValueType::Float ? FloatText(static_cast<float>(row->real)) : row->text;
+        entries.push_back(std::move(entry));
     }
+    return entries;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+bool PreferenceStore::Accept(const std::string& key, std::optional<Row> row, const Change& change) {
+    waiting_.insert_or_assign(key, std::move(row));
+    // After a failed write the next try is the next frame's, so a frame pays the wait once.
+    if (!writeBlocked_ && framesToNextTry_ == 0) WriteWaiting(busyTimeoutMs_);
     Notify(change);
     return true;
 }
 
 bool PreferenceStore::SetInt(const std::string& key, int value) {
-    return Upsert(key, ValueType::Int, {key, false, ValueType::Int, std::to_string(value)},
-                  [value](sqlite3_stmt* s) { return sqlite3_bind_int64(s, 3, value); });
+    if (connection_ == nullptr) return RefuseClosed("store preference " + key);
+    Row row{"int", SQLITE_INTEGER, value, static_cast<double>(value), std::to_string(value)};
+    return Accept(key, std::move(row), {key, false, ValueType::Int, std::to_string(value)});
 }
 
 bool PreferenceStore::SetFloat(const std::string& key, float value) {
@@ -362,75 +550,182 @@ bool PreferenceStore::SetFloat(const std::string& key, float value) {
         Log::Errorf("cannot store preference {}: {} is not a finite number", key, FloatText(value));
         return false;
     }
-    return Upsert(key, ValueType::Float, {key, false, ValueType::Float, FloatText(value)},
-                  [value](sqlite3_stmt* s) { return sqlite3_bind_double(s, 3, value); });
+    if (connection_ == nullptr) return RefuseClosed("store preference " + key);
+    Row row{"float", SQLITE_FLOAT, 0, value, FloatText(value)};
+    return Accept(key, std::move(row), {key, false, ValueType::Float, FloatText(value)});
 }
 
 bool PreferenceStore::SetString(const std::string& key, const std::string& value) {
-    return Upsert(key, ValueType::String, {key, false, ValueType::String, value},
-                  [&value](sqlite3_stmt* s) { return BindText(s, 3, value); });
+    if (connection_ == nullptr) return RefuseClosed("store preference " + key);
+    Row row{"string", SQLITE_TEXT, 0, 0.0, value};
+    return Accept(key, std::move(row), {key, false, ValueType::String, value});
 }
 
 bool PreferenceStore::DeleteKey(const std::string& key) {
-    if (db_ == nullptr) {
-        Log::Errorf("cannot delete preference {}: the preference store {} is not open", key,
-                    path_.empty() ? std::string("(no data folder)") : path_);
-        return false;
-    }
-    sqlite3_stmt* statement = statements_->remove;
-    ResetOnExit reset(statement);
-    int rc = BindText(statement, 1, key);
-    if (rc == SQLITE_OK) rc = sqlite3_step(statement);
-    if (rc != SQLITE_DONE) {
-        Log::Errorf("cannot delete preference {} in {}: {}", key, path_, sqlite3_errmsg(db_));
-        return false;
-    }
-    if (sqlite3_changes(db_) > 0) Notify({key, true, ValueType::Int, {}});
-    return true;
+    if (connection_ == nullptr) return RefuseClosed("delete preference " + key);
+    if (!HasKey(key)) return true;
+    return Accept(key, std::nullopt, {key, true, ValueType::Int, {}});
 }
 
 bool PreferenceStore::DeleteAll() {
-    if (db_ == nullptr) {
-        Log::Errorf("cannot delete the preferences: the preference store {} is not open",
-                    path_.empty() ? std::string("(no data folder)") : path_);
-        return false;
-    }
+    if (connection_ == nullptr) return RefuseClosed("delete the preferences");
+    // The keys there are now: a key another process adds before this is written stays.
     const std::vector<Entry> before = Keys();
-    sqlite3_stmt* statement = statements_->removeAll;
-    ResetOnExit reset(statement);
-    if (sqlite3_step(statement) != SQLITE_DONE) {
-        Log::Errorf("cannot delete the preferences in {}: {}", path_, sqlite3_errmsg(db_));
-        return false;
-    }
+    for (const Entry& entry : before) waiting_.insert_or_assign(entry.key, std::nullopt);
+    if (!writeBlocked_ && framesToNextTry_ == 0) WriteWaiting(busyTimeoutMs_);
     for (const Entry& entry : before) Notify({entry.key, true, entry.type, {}});
     return true;
 }
 
-bool PreferenceStore::Save() {
-    return db_ != nullptr;
+bool PreferenceStore::RefuseClosed(const std::string& what) const {
+    Log::Errorf("cannot {}: the preference store {} is not open", what,
+                path_.empty() ? std::string("(no data folder)") : path_);
+    return false;
 }
 
-std::vector<PreferenceStore::Entry> PreferenceStore::Keys() const {
-    std::vector<Entry> entries;
-    if (db_ == nullptr) return entries;
-    sqlite3_stmt* statement = statements_->list;
-    ResetOnExit reset(statement);
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        Entry entry;
-        entry.key = ColumnText(statement, 0);
-        if (!ParseType(ColumnText(statement, 1), entry.type)) continue;
-        if (entry.type == ValueType::Float) {
-            entry.value = FloatText(static_cast<float>(sqlite3_column_double(statement, 2)));
-        } else {
-            entry.value = ColumnText(statement, 2);
+bool PreferenceStore::Save() {
+    if (connection_ == nullptr) return false;
+    if (writeBlocked_ || framesToNextTry_ > 0) return waitingCount() == 0;
+    return WriteWaiting(busyTimeoutMs_);
+}
+
+bool PreferenceStore::Flush(int waitMs) {
+    if (connection_ == nullptr) return false;
+    return WriteWaiting(waitMs);
+}
+
+void PreferenceStore::RetryWaitingWrites() {
+    readBlocked_ = false;
+    writeBlocked_ = false;
+    if (waitingCount() == 0) return;
+    if (framesToNextTry_ > 0) {
+        --framesToNextTry_;
+        return;
+    }
+    // A try that does not wait: a lock that is still there costs the frame nothing, and the
+    // first frame after it goes writes everything.
+    WriteWaiting(0);
+}
+
+void PreferenceStore::ForgetWaitingWrites() {
+    waiting_.clear();
+}
+
+bool PreferenceStore::WriteWaiting(int waitMs) {
+    if (waitingCount() == 0) return true;
+    if (connection_->readOnly) {
+        std::string why;
+        if (!ReopenForWriting(why)) {
+            NoteWriteFailure(why, false);
+            return false;
         }
-        entries.push_back(std::move(entry));
     }
-    if (rc != SQLITE_DONE) {
-        Log::Errorf("cannot list the preferences in {}: {}", path_, sqlite3_errmsg(db_));
+    Connection& connection = *connection_;
+    sqlite3* db = connection.db;
+    sqlite3_busy_timeout(db, waitMs);
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (auto it = waiting_.begin(); rc == SQLITE_OK && it != waiting_.end(); ++it) {
+        const auto& [key, row] = *it;
+        sqlite3_stmt* statement = row ? connection.upsert : connection.remove;
+        ResetOnExit reset(statement);
+        rc = BindText(statement, 1, key);
+        if (rc == SQLITE_OK && row) {
+            rc = sqlite3_bind_text(statement, 2, row->type.c_str(), -1, SQLITE_TRANSIENT);
+            if (rc == SQLITE_OK) {
+                switch (row->columnType) {
+                    case SQLITE_INTEGER:
+                        rc = sqlite3_bind_int64(statement, 3, row->integer);
+                        break;
+                    case SQLITE_FLOAT:
+                        rc = sqlite3_bind_double(statement, 3, row->real);
+                        break;
+                    default:
+                        rc = BindText(statement, 3, row->text);
+                }
+            }
+        }
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(statement) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+        }
     }
-    return entries;
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const std::string why = rc == SQLITE_OK ? std::string() : sqlite3_errmsg(db);
+    if (rc != SQLITE_OK && sqlite3_get_autocommit(db) == 0) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_busy_timeout(db, busyTimeoutMs_);
+    if (rc != SQLITE_OK) {
+        NoteWriteFailure(why, IsLocked(rc));
+        return false;
+    }
+
+    // Committed: the rows read before, with these changes, are what the database holds now.
+    for (auto& [key, row] : waiting_) {
+        if (row) {
+            rows_.insert_or_assign(key, std::move(*row));
+        } else {
+            rows_.erase(key);
+        }
+    }
+    const std::size_t written = waitingCount();
+    waiting_.clear();
+    writeBlocked_ = false;
+    readBlocked_ = false;
+    framesToNextTry_ = 0;
+    writeError_.clear();
+    if (!reportedError_.empty()) {
+        Log::Infof("preference store {}: {} waiting change(s) written", path_, written);
+        reportedError_.clear();
+    }
+    return true;
+}
+
+bool PreferenceStore::ReopenForWriting(std::string& why) {
+    why = WhyNotWritable(FolderOf(path_), "the folder");
+    if (why.empty()) why = WhyNotWritable(path_, "the file");
+    if (!why.empty()) return false;
+    std::string error;
+    bool damaged = false;
+    std::unique_ptr<Connection> writable = Connect(error, damaged);
+    if (!writable || writable->readOnly) {
+        why = writable ? writable->readOnlyReason : error;
+        return false;
+    }
+    Adopt(std::move(writable));
+    return true;
+}
+
+void PreferenceStore::NoteWriteFailure(const std::string& why, bool locked) {
+    writeError_ = why;
+    writeBlocked_ = true;
+    framesToNextTry_ = locked ? 0 : kRefusedRetryFrames;
+    if (why == reportedError_) return;
+    reportedError_ = why;
+    if (locked) {
+        Log::Warningf(
+            "preference store {} is locked by another process ({}); waiting to be written: {}",
+            path_, why, WaitingSummary(kShortValue));
+    } else {
+        Log::Errorf(
+            "cannot write to preference store {}: {}; kept for this run and written when the "
+            "store can be written: {}",
+            path_, why, WaitingSummary(kShortValue));
+    }
+}
+
+std::string PreferenceStore::WaitingSummary(std::size_t longestValue) const {
+    std::string summary;
+    for (const auto& [key, row] : waiting_) {
+        if (!summary.empty()) summary += ", ";
+        if (!row) {
+            summary += key + " removed";
+        } else if (row->text.size() > longestValue) {
+            summary += key + " = " + row->text.substr(0, longestValue) + "...";
+        } else {
+            summary += key + " = " + row->text;
+        }
+    }
+    return summary;
 }
 
 int PreferenceStore::AddObserver(std::function<void(const Change&)> observer) {
@@ -508,6 +803,14 @@ std::unique_ptr<PreferenceStore>& DefaultStore() {
 void PlayerPrefs::Bind(PreferenceStore* store) {
     BoundStore() = store;
     DefaultStore().reset();
+}
+
+void PlayerPrefs::RetryWaitingWrites() {
+    if (BoundStore() != nullptr) {
+        BoundStore()->RetryWaitingWrites();
+    } else if (DefaultStore()) {
+        DefaultStore()->RetryWaitingWrites();
+    }
 }
 
 PreferenceStore& PlayerPrefs::Store() {

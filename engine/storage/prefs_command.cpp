@@ -76,9 +76,23 @@ int Missing(const std::string& key, std::ostream& err) {
     return kPrefsMissingKey;
 }
 
+// How long the command waits for a game or another command that holds the store's lock.
+constexpr int kCommandWaitMs = 5000;
+
 int Refused(const PreferenceStore& store, const std::string& what, std::ostream& err) {
-    err << "cannot " << what << " in " << store.path() << '\n';
+    err << "cannot " << what << " in " << store.path();
+    if (!store.writeError().empty()) err << ": " << store.writeError();
+    err << '\n';
     return kPrefsStoreError;
+}
+
+/// The change is on disk before the command says it is done; one the store could not take is
+/// reported and dropped, not left for the store to try again on closing.
+int Written(PreferenceStore& store, bool accepted, const std::string& what, std::ostream& err) {
+    if (accepted && store.Save()) return kPrefsOk;
+    const int code = Refused(store, what, err);
+    store.ForgetWaitingWrites();
+    return code;
 }
 
 int Set(const std::vector<std::string>& words, PreferenceStore& store, std::ostream& err) {
@@ -137,7 +151,7 @@ int Set(const std::vector<std::string>& words, PreferenceStore& store, std::ostr
             stored = store.SetString(key, text);
             break;
     }
-    return stored ? kPrefsOk : Refused(store, "store " + key, err);
+    return Written(store, stored, "store " + key, err);
 }
 
 }  // namespace
@@ -182,7 +196,7 @@ int RunPrefsCommand(const std::vector<std::string>& args, PreferenceStore& store
         if (words.size() != 1) return Usage(err);
         if (!store.IsOpen()) return Refused(store, "delete " + words[0], err);
         if (!store.HasKey(words[0])) return Missing(words[0], err);
-        return store.DeleteKey(words[0]) ? kPrefsOk : Refused(store, "delete " + words[0], err);
+        return Written(store, store.DeleteKey(words[0]), "delete " + words[0], err);
     }
     return Usage(err);
 }
@@ -201,6 +215,7 @@ int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
         return kPrefsStoreError;
     }
     PreferenceStore store(DataFolder::Join(folder.path, PreferenceStore::kFileName));
+    store.SetBusyTimeout(kCommandWaitMs);
     return RunPrefsCommand(args, store, out, err);
 }
 

@@ -10,8 +10,10 @@
 // Without a type option `set` stores an int when VALUE is an integer, a float when it is a
 // finite number, else a string. `list` separates the three columns by tabs and writes a
 // backslash, tab, newline or carriage return inside a key or value as \\, \t, \n or \r.
+// `list` and `get` also work on a store in a read-only folder. `set` and `delete` wait up to five
+// seconds for another process's lock and return once the change is on disk.
 // Exit codes: 0 done, 1 the key does not exist, 2 usage error (one usage line on `err`),
-// 3 the store cannot be opened or refused the change.
+// 3 the store cannot be opened or cannot take the change (the line on `err` says why).
 #include <ostream>
 #include <string>
 #include <vector>

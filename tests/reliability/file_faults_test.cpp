@@ -148,13 +148,11 @@ TEST_F(StoresTest, ReadOnlyDataFolderRefusesTheSaveAndKeepsThePreviousOne) {
     EXPECT_EQ(ReadSave(), kBefore);
 }
 
-// The settings live in the preference store; a store locked by another process refuses the
-// write, and the player hears about it once.
-TEST_F(StoresTest, SettingsWriteRefusedByALockedStoreIsOneErrorAndKeepsTheStoredText) {
+// The settings live in the preference store; a store locked by another process keeps the new
+// text waiting (reads see it, the player hears nothing), and a later frame writes it.
+TEST_F(StoresTest, SettingsWriteToALockedStoreWaitsAndIsWrittenWhenTheLockGoes) {
     LoadStores();
     SettingData::Set(SETTING::MUSIC, false);
-    const std::string stored = prefs.GetString("KEY_SETTINGS");
-    prefs.SetBusyTimeout(50);
 
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(prefs.path().c_str(), &other), SQLITE_OK);
@@ -164,16 +162,17 @@ TEST_F(StoresTest, SettingsWriteRefusedByALockedStoreIsOneErrorAndKeepsTheStored
         SettingData::Set(SETTING::SOUND, false);
         int errors = 0;
         for (const LogLine& line : log.lines()) errors += line.level == LogLevel::Error ? 1 : 0;
-        EXPECT_EQ(errors, 1);
-        EXPECT_TRUE(log.Contains("KEY_SETTINGS"));
+        EXPECT_EQ(errors, 0);
+        EXPECT_EQ(log.CountContaining(LogLevel::Warning, "KEY_SETTINGS"), 1);
     }
     EXPECT_FALSE(SettingData::Get(SETTING::SOUND));  // the game goes on with the new switch
+    const std::string changed = R"({"SOUND":false,"MUSIC":false,"VIBRATE":true})";
+    EXPECT_EQ(prefs.GetString("KEY_SETTINGS"), changed);
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    EXPECT_EQ(prefs.GetString("KEY_SETTINGS"), stored);
 
-    SettingData::Set(SETTING::VIBRATE, false);
-    EXPECT_EQ(prefs.GetString("KEY_SETTINGS"), R"({"SOUND":false,"MUSIC":false,"VIBRATE":false})");
+    prefs.RetryWaitingWrites();  // the next frame
+    EXPECT_EQ(PreferenceStore(prefs.path()).GetString("KEY_SETTINGS"), changed);
 }
 
 }  // namespace

@@ -150,27 +150,6 @@ TEST_F(PreferenceStoreTest, TwoConnectionsSeeEachOthersWritesAtOnce) {
     EXPECT_FALSE(game.HasKey("done_ads"));
 }
 
-TEST_F(PreferenceStoreTest, FailedWriteWhileAnotherProcessHoldsTheLockReportsFailure) {
-    PreferenceStore store(path_);
-    store.SetInt("k", 1);
-    store.SetBusyTimeout(0);
-
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    {
-        LogCapture log;
-        EXPECT_FALSE(store.SetInt("k", 2));
-        EXPECT_EQ(log.CountContaining(LogLevel::Error, "cannot store preference k in " + path_), 1);
-        EXPECT_EQ(log.lines().size(), 1u);
-    }
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
-    EXPECT_EQ(store.GetInt("k"), 1);
-    EXPECT_TRUE(store.SetInt("k", 3));
-    EXPECT_EQ(store.GetInt("k"), 3);
-}
-
 /// Bytes that make the file unusable as the store.
 struct DamageCase {
     const char* name;
