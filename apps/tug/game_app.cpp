@@ -29,6 +29,7 @@
 #include "engine/render/sdl_render_device.h"
 #include "engine/storage/data_folder.h"
 #include "engine/storage/folder_lock.h"
+#include "engine/storage/preference_retry_system.h"
 #include "engine/storage/preference_store.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/event_system.h"
@@ -172,6 +173,7 @@ void GameApp::BuildWorld() {
     if (options_.contentDir) world_->SetContentRoot(*options_.contentDir);
     // Service delays follow the game's clock, so headless runs are repeatable.
     Dispatcher::main().SetClock(&world_->clock());
+    world_->AddSystem<PreferenceRetrySystem>();  // writes that wait for a locked store
     world_->AddSystem<InputSystem>();
     // Canvases draw inside the render system's frame, after the world's cameras.
     world_->AddSystem<UISystem>();
