@@ -171,8 +171,9 @@ void Image::Draw(UIDrawContext& context) {
             shapes.Circle({0.0f, 0.0f}, 0.5f, drawn);
             break;
         case SpriteShape::Polygon:
+            // Points are fractions of the rectangle; concave outlines are cut into ears.
             shapes.SetTransform(unit);
-            shapes.ConvexPolygon(sprite->points, drawn);
+            shapes.Polygon(sprite->points, drawn);
             break;
         case SpriteShape::Capsule: {
             const float radius = 0.5f * std::min(r.width, r.height);
