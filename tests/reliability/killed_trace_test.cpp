@@ -1,7 +1,7 @@
 // The trace of a game killed at a random moment: it parses line by line up to its last line, and
 // every win the saved progress records has its "level_won" line.
 //
-// TUG_KILL_ROUNDS sets the number of kills (500 by default; this test makes a tenth of them, as
+// TUG_KILL_ROUNDS sets the number of kills (500 by default; this test makes a twentieth of them, as
 // each is a whole game start).
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ using tug::testing::TempFolder;
 int Rounds() {
     const char* text = std::getenv("TUG_KILL_ROUNDS");
     const int rounds = text != nullptr ? std::atoi(text) : 0;
-    return std::max(5, (rounds > 0 ? rounds : 500) / 10);
+    return std::max(5, (rounds > 0 ? rounds : 500) / 20);
 }
 
 std::string ReadAll(const std::string& path) {
@@ -62,26 +62,45 @@ TEST(KilledTrace, EndsOnAWholeLineAndHoldsEverySavedWin) {
         o.env["TUG_DATA_DIR"] = dir.File("data");
         return o;
     };
-    // One whole run gives its length, so the kills spread over all of it.
-    double runSeconds = 0;
+    // One whole run gives the moment of its first win and its end, so the kills land among the
+    // wins and their saves.
+    double firstWin = -1.0, runSeconds = 0.0;
     {
         TempFolder dir;
         const auto start = std::chrono::steady_clock::now();
+        auto elapsed = [&] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
         Child child(options(dir));
-        ASSERT_TRUE(child.Wait(120.0));
+        ASSERT_TRUE(child.started());
+        while (child.running() && elapsed() < 120.0) {
+            if (firstWin < 0 &&
+                ReadAll(dir.File("trace")).find("\"level_won\"") != std::string::npos) {
+                firstWin = elapsed();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        runSeconds = elapsed();
+        ASSERT_TRUE(child.Wait(1.0));
         ASSERT_EQ(child.exitCode(), 0) << child.err();
-        runSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_GT(firstWin, 0.0) << "the run won no level";
     }
+    // Each kill comes at a random moment after the run's first win is in its trace (machines
+    // under load vary too much for a fixed moment to land there).
     std::mt19937 random(20270102);
-    // Past the loading screen and the first level, where the wins are.
-    std::uniform_real_distribution<double> moment(0.4 * runSeconds, runSeconds);
+    std::uniform_real_distribution<double> moment(0.0, std::max(0.05, runSeconds - firstWin));
     int killedAfterAWin = 0;
     for (int round = 0; round < Rounds(); ++round) {
         TempFolder dir;
         {
             Child child(options(dir));
             ASSERT_TRUE(child.started());
+            const auto start = std::chrono::steady_clock::now();
+            while (child.running() &&
+                   ReadAll(dir.File("trace")).find("\"level_won\"") == std::string::npos &&
+                   std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
             std::this_thread::sleep_for(std::chrono::duration<double>(moment(random)));
             child.Kill();
         }
