@@ -9,6 +9,7 @@
 #include "apps/tug/level_tools.h"
 #include "apps/tug/trace_writer.h"
 #include "audio/sound_assets.h"
+#include "effects/overlays/overlay_cycle.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/null_audio_device.h"
 #include "engine/audio/sdl_mixer_audio_device.h"
@@ -393,7 +394,7 @@ bool GameApp::ClickButton(const std::string& path, std::string& error) {
 
 void GameApp::ToggleOverlays() {
     if (GameObject* overlays = world_->FindByPath("Global/Overlays", true)) {
-        overlays->SetActive(!overlays->activeSelf());
+        CycleOverlays(*overlays);
     }
 }
 
