@@ -1,34 +1,11 @@
-// The groups and the one-line meanings of docs/components.md. A field a template may set needs a
-// line here (on its type, or on the base that declares it), or `tug validate --reference` fails.
+// The one-line meanings of docs/components.md for what levels use: the level mechanics, physics,
+// drawing and sound. A field content may set needs a line (on its type, or on the base that
+// declares it) in one of the tables, or `tug validate --reference` fails.
 #include "apps/tug/reference.h"
 
 namespace tug {
 
-const std::vector<ReferenceGroup>& ReferenceGroups() {
-    static const std::vector<ReferenceGroup> groups = {
-        {"Start screen", {"Play"}},
-        {"Drag", {"DraggableObjectNoReback", "DraggableObject", "RotateByDrag"}},
-        {"Goal detectors", {"DraggableConditionDetector", "ParticleConditionDetector"}},
-        {"Sticking and breakable joints", {"Stick", "Stickable", "FixedStick"}},
-        {"Water", {"WaterEmitter", "WaterSpawner", "WaterDrain"}},
-        {"Screen fitting", {"Environment", "CanvasAutoScale", "BackgroundFiller", "CameraAuto"}},
-        {"Sound", {"PlaySound", "AudioSource"}},
-        {"Physics: bodies and colliders",
-         {"Rigidbody2D", "BoxCollider2D", "CircleCollider2D", "PolygonCollider2D",
-          "CapsuleCollider2D", "EdgeCollider2D"}},
-        {"Physics: joints",
-         {"TargetJoint2D", "SpringJoint2D", "DistanceJoint2D", "FixedJoint2D", "HingeJoint2D",
-          "SliderJoint2D"}},
-        {"Drawing", {"SpriteRenderer", "LineRenderer", "ParticleSystem", "SkeletonAnimation"}},
-        {"Level behaviours",
-         {"Level24Catch", "Level25Rope", "Level26Arrow", "Level26Bow", "CowEatGrass", "Level27Push",
-          "GiraffeEatGrass", "DisableInLevel", "Level29Detect", "Spawn", "Pants", "TextAnim",
-          "DelayDisplay", "FirstStep", "MoveTransform", "TestOnMouse"}},
-    };
-    return groups;
-}
-
-const std::map<std::string, std::string>& ReferenceDescriptions() {
+const std::map<std::string, std::string>& LevelDescriptions() {
     static const std::map<std::string, std::string> lines = {
         // ---- start screen ----
         {"Play",
@@ -64,6 +41,9 @@ const std::map<std::string, std::string>& ReferenceDescriptions() {
         {"RotateByDrag.axis", "Axis to turn about (Z for a wheel in the screen's plane)."},
         {"RotateByDrag.rotationSpeed", "Degrees per pixel of horizontal pointer movement."},
         {"RotateByDrag.rotationDamping", "How fast the spin runs down after the release."},
+        {"LineDrawer",
+         "The one shared guide line of the gameplay scene (its LineRenderer), drawn by free "
+         "drags from the grab point to the finger."},
 
         // ---- goal detectors ----
         {"DraggableConditionDetector",
@@ -137,6 +117,12 @@ const std::map<std::string, std::string>& ReferenceDescriptions() {
          "(Play, Move)."},
         {"WaterSpawner.PlayOnAwake", "Pour as soon as the playing field shows."},
         {"WaterDrain", "On a trigger collider: drops entering it go back to the pool."},
+        {"WaterPool",
+         "Made by a WaterEmitter: holds its drops and draws them as one body of water; content "
+         "does not add it."},
+        {"WaterDrop",
+         "Made by a WaterEmitter on each drop, so drains recognise water; content does not "
+         "add it."},
 
         // ---- screen fitting ----
         {"Environment",
@@ -159,10 +145,14 @@ const std::map<std::string, std::string>& ReferenceDescriptions() {
         {"CameraAuto.ratio1", "Screen aspect; recomputed when created."},
 
         // ---- sound ----
-        {"PlaySound", "Plays a named sound of the sound manager, from play start or an event."},
-        {"PlaySound.Sound", "Name of the clip to play."},
-        {"PlaySound.PlayOnAwake", "Play when the object becomes active."},
-        {"PlaySound.PlayType", "How a clip already playing is treated."},
+        {"PlaySound",
+         "Hands an effect clip to the SoundManager when enabled or when called; a looping one "
+         "stops when its object is switched off."},
+        {"PlaySound.Sound", "The effect clip."},
+        {"PlaySound.PlayOnAwake", "Play whenever the component is enabled."},
+        {"PlaySound.PlayType",
+         "REWIND restarts it, DONT_REWIND starts it only if not playing, OVERRIDE overlaps a "
+         "copy, LOOP loops until stopped, NONE plays nothing."},
         {"AudioSource", "Plays one clip through the mixer."},
         {"AudioSource.clip", "The clip."},
         {"AudioSource.volume", "Volume, 0 to 1."},
@@ -343,6 +333,16 @@ const std::map<std::string, std::string>& ReferenceDescriptions() {
         {"MoveTransform", "A marker with no behaviour."},
         {"TestOnMouse", "A marker with no behaviour."},
     };
+    return lines;
+}
+
+const std::map<std::string, std::string>& ReferenceDescriptions() {
+    static const std::map<std::string, std::string> lines = [] {
+        std::map<std::string, std::string> all = LevelDescriptions();
+        for (const auto* table : {&WidgetDescriptions(), &AppDescriptions()})
+            all.insert(table->begin(), table->end());
+        return all;
+    }();
     return lines;
 }
 

@@ -1,10 +1,9 @@
 // docs/components.md is what `tug validate --reference` makes from the type registry, and it
-// covers every component type the shipped levels and icons name.
+// covers every component type the shipped content names.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <regex>
-#include <set>
 #include <string>
 
 #include "tests/e2e/run_process.h"
@@ -28,26 +27,24 @@ TEST(ComponentReferenceTest, CommittedPageMatchesTheRegistry) {
            "  build/apps/tug/tug validate --reference > docs/components.md";
 }
 
-TEST(ComponentReferenceTest, CoversEveryComponentOfTheShippedLevelsAndIcons) {
+TEST(ComponentReferenceTest, CoversEveryComponentTheShippedContentNames) {
     ProcessResult r = RunTug({"validate", "--reference"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    // The interface widgets are described in docs/content-format.md.
-    const std::set<std::string> widgets = {"Canvas", "CanvasScaler", "CanvasGroup", "Image",
-                                           "RawImage", "Text", "Button"};
-    const std::regex type(R"rx("type"\s*:\s*"([A-Za-z0-9]+)")rx");
-    for (const char* folder : {"/content/levels", "/content/icons"}) {
-        for (const auto& entry : fs::directory_iterator(kRepo + folder)) {
-            const std::string text = ReadText(entry.path().string());
-            for (auto it = std::sregex_iterator(text.begin(), text.end(), type);
-                 it != std::sregex_iterator(); ++it) {
-                const std::string name = (*it)[1];
-                if (widgets.count(name) != 0) continue;
-                EXPECT_NE(r.out.find("### `" + name + "`"), std::string::npos)
-                    << name << " (" << entry.path().filename().string()
-                    << ") is not in the reference";
-            }
+    // Component types are capitalised; sprite shapes ("rect", "circle", ...) are not.
+    const std::regex type(R"rx("type"\s*:\s*"([A-Z][A-Za-z0-9]*)")rx");
+    int named = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(kRepo + "/content")) {
+        if (entry.path().extension() != ".json") continue;
+        const std::string text = ReadText(entry.path().string());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), type);
+             it != std::sregex_iterator(); ++it, ++named) {
+            const std::string name = (*it)[1];
+            EXPECT_NE(r.out.find("### `" + name + "`"), std::string::npos)
+                << name << " (" << fs::relative(entry.path(), kRepo).string()
+                << ") is not in the reference";
         }
     }
+    EXPECT_GT(named, 0);
 }
 
 TEST(ValidateCountTest, OneTypoIsOneProblem) {
