@@ -52,6 +52,16 @@ DataFileRead Refused(const std::string& path, const std::string& why) {
 
 }  // namespace
 
+std::string DataFileRefusal(const std::string& path, std::size_t maxBytes) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        // A link that leads nowhere is no file to open either; nothing at all is fine.
+        struct stat link {};
+        return lstat(path.c_str(), &link) == 0 ? "it is a link that leads nowhere" : "";
+    }
+    return Refusal(st, maxBytes);
+}
+
 DataFileRead ReadDataFile(const std::string& path, std::size_t maxBytes) {
     // Looked at before opening: opening some devices has effects of its own.
     struct stat st {};

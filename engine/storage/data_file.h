@@ -26,6 +26,11 @@ struct DataFileRead {
     explicit operator bool() const { return ok; }
 };
 
+/// Why the entry at `path` would be refused ("it is a named pipe, not a regular file", "it is N
+/// bytes, more than the M allowed"); empty when it may be read or nothing is there. For files
+/// that another library opens (the preference store), looked at first in the same way.
+std::string DataFileRefusal(const std::string& path, std::size_t maxBytes = kMaxDataFileBytes);
+
 /// Reads the whole file at `path`, at most `maxBytes` of it (a larger one is refused).
 DataFileRead ReadDataFile(const std::string& path, std::size_t maxBytes = kMaxDataFileBytes);
 

@@ -17,7 +17,9 @@
 
 #include "engine/log/log.h"
 #include "engine/log/trace.h"
+#include "engine/storage/data_file.h"
 #include "engine/storage/data_folder.h"
+#include "engine/storage/kept_copies.h"
 
 namespace tug {
 
@@ -242,6 +244,7 @@ PreferenceStore::~PreferenceStore() {
 bool PreferenceStore::Open() {
     // An empty path is a store that keeps nothing; whoever made it has said why.
     if (path_.empty()) return false;
+    KeepAsideIfNotAStore();
     // SQLite drops a write-ahead log it cannot match to its database when the connection
     // closes; a second name for the log keeps it in case the database turns out damaged.
     const std::string wal = path_ + "-wal";
@@ -302,6 +305,22 @@ bool PreferenceStore::Open() {
     Log::Errorf("preference store {} is damaged ({}); moved it to {} and started a fresh store",
                 path_, error, aside);
     return true;
+}
+
+void PreferenceStore::KeepAsideIfNotAStore() const {
+    // SQLite would open a named pipe and wait on it for ever, or read a link to a device
+    // without end: only a regular file of a sane size is opened as the store.
+    const std::string why = DataFileRefusal(path_);
+    if (why.empty()) return;
+    const KeptCopy kept = KeepAside(path_);
+    if (kept) {
+        Log::Errorf(
+            "preference store {} is not a store ({}); moved it to {} and started a fresh "
+            "store",
+            path_, why, kept.path);
+    } else {
+        Log::Errorf("preference store {} is not a store ({}): {}", path_, why, kept.error);
+    }
 }
 
 void PreferenceStore::Adopt(std::unique_ptr<Connection> connection) {

@@ -136,6 +136,9 @@ class PreferenceStore {
     bool Open();
     /// A connection with its rows read, or null with `error` (and whether the file is damaged).
     std::unique_ptr<Connection> Connect(std::string& error, bool& damaged) const;
+    /// Moves aside whatever sits at the path when it is no store file: not a regular file (a
+    /// pipe, a device, a folder, a dangling link) or far too large. One error line says so.
+    void KeepAsideIfNotAStore() const;
     void Adopt(std::unique_ptr<Connection> connection);
     /// Reads the rows again when another connection changed the database.
     void Refresh() const;

@@ -39,10 +39,9 @@ struct SpecialEntry {
 };
 
 const ReadFile kFiles[] = {
-    {"Progress", "saveData.json", false},
-    {"Consent", "consent.json", true},
-    {"Notifications", "notifications.json", true},
-    {"ClockAnchor", "clock_anchor.json", true},
+    {"Progress", "saveData.json", false},          {"Consent", "consent.json", true},
+    {"Notifications", "notifications.json", true}, {"ClockAnchor", "clock_anchor.json", true},
+    {"PreferenceStore", "prefs.sqlite", true},
 };
 
 const SpecialEntry kEntries[] = {
