@@ -2,11 +2,13 @@
 
 #include "monetisation/native_ads.h"
 #include "monetisation/native_ads_ad_loader.h"
+#include "popups/dialogs/back_key.h"
 #include "popups/dialogs/level_item.h"
 #include "popups/dialogs/popup_no_internet.h"
 #include "popups/dialogs/popup_pause.h"
 #include "popups/dialogs/popup_select_level.h"
 #include "popups/dialogs/popup_settings.h"
+#include "popups/dialogs/toast_view.h"
 #include "popups/framework/popup_framework.h"
 
 namespace tug {
@@ -22,6 +24,8 @@ static void UseDialogTypes() {
     TUG_USE_TYPE(InternetDetector);
     TUG_USE_TYPE(PopupSelectLevel);
     TUG_USE_TYPE(LevelItem);
+    TUG_USE_TYPE(BackKey);
+    TUG_USE_TYPE(ToastView);
 }
 }  // namespace PopupSystem
 

@@ -21,6 +21,8 @@ class PopupPause : public SingletonPopup<PopupPause> {
     void Open();
     /// Click, medium rectangle hidden, interstitial "hide_pause", banner reload, hidden.
     void Close();
+    /// The back button resumes, as Close does (with its interstitial opportunity).
+    void OnBackPressed() override { Close(); }
     /// Click, medium rectangle hidden, interstitial "resume", banner reload, translation to
     /// "Home", hidden once the translation reports completion.
     void OnHomeClick();

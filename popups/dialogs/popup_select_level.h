@@ -43,6 +43,7 @@ class PopupSelectLevel : public SingletonPopup<PopupSelectLevel>, public NativeA
     void Open();
     /// Click, interstitial opportunity "close_level", banner reload, hidden.
     void Close();
+    void OnBackPressed() override { Close(); }
 
     const std::vector<Ref<NativeAds>>& NativeAdSlots() const override { return nativeAds; }
 

@@ -1,6 +1,8 @@
 #include "popups/dialogs/popup_settings.h"
 
 #include "audio/sound_manager.h"
+#include "engine/audio/audio_mixer.h"
+#include "engine/log/trace.h"
 #include "game/setting_data.h"
 #include "monetisation/ads_manager.h"
 #include "monetisation/google_mobile_ads_manager.h"
@@ -54,6 +56,19 @@ bool Flip(SETTING setting) {
     return value;
 }
 
+/// Writes the trace line of a toggle: the setting, its new value and, for sound and music, the
+/// mixer volume it now has.
+void TraceSetting(const char* name, bool value, std::optional<SoundType> type) {
+    nlohmann::json fields = {{"name", name}, {"value", value}};
+    SoundManager* sound = SoundManager::Existing();
+    float decibels = 0.0f;
+    if (type && sound != nullptr && sound->mixer &&
+        sound->mixer->GetFloat(SoundManager::GetKey(*type), decibels)) {
+        fields["decibels"] = decibels;
+    }
+    Trace::Emit("setting", std::move(fields));
+}
+
 void ReloadBanner() {
     if (GoogleMobileAdsManager::instance) GoogleMobileAdsManager::instance->LoadBannerAds();
 }
@@ -78,13 +93,17 @@ void PopupSettings::Awake() {
 
 void PopupSettings::Open() {
     Reload();
-    Show(false, true, nullptr);
+    // Opened from another popup (the pause), the settings go over it and return to it.
+    ShowOver(false, true, nullptr);
     if (AdsManager::instance) AdsManager::instance->ShowMRECsBottom();
 }
 
 void PopupSettings::Close() {
     Click();
+    // Back to the popup under the settings: its medium rectangle stays and no banner comes.
+    const bool backToPopup = PopupUnder() != nullptr;
     Hide(nullptr);
+    if (backToPopup) return;
     if (AdsManager::instance) AdsManager::instance->HideMRECs();
     ReloadBanner();
 }
@@ -99,6 +118,7 @@ void PopupSettings::OnSoundButtonClick() {
     Click();
     const bool value = Flip(SETTING::SOUND);
     if (SoundManager* sound = SoundManager::Existing()) sound->Set(value, SoundType::Sound);
+    TraceSetting("SOUND", value, SoundType::Sound);
     Reload();
 }
 
@@ -106,13 +126,14 @@ void PopupSettings::OnMusicButtonClick() {
     Click();
     const bool value = Flip(SETTING::MUSIC);
     if (SoundManager* sound = SoundManager::Existing()) sound->Set(value, SoundType::Music);
+    TraceSetting("MUSIC", value, SoundType::Music);
     Reload();
 }
 
 void PopupSettings::OnVibrateButtonClick() {
     Click();
     // Nothing else is told: each vibration reads the stored value itself.
-    Flip(SETTING::VIBRATE);
+    TraceSetting("VIBRATE", Flip(SETTING::VIBRATE), std::nullopt);
     Reload();
 }
 

@@ -41,6 +41,8 @@ class PopupSettings : public SingletonPopup<PopupSettings> {
     void Open();
     /// Click sound, hidden, medium-rectangle ad hidden, banner reloaded. No interstitial.
     void Close();
+    /// The back button closes the settings, as Close does.
+    void OnBackPressed() override { Close(); }
     /// Each toggle's on or off picture from the stored value (SOUND, VIBRATE, MUSIC).
     void Reload();
     void OnSoundButtonClick();

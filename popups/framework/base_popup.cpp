@@ -109,7 +109,11 @@ void BasePopup::Show(bool closeWithOverlay, bool playClickSound, Callback onShow
             Ref<BasePopup> top = stack->back();
             stack->pop_back();
             if (!top) continue;
-            waitTime += top->HideClipLength();
+            // A popup hidden under another one is not drawn: it takes no time to go.
+            if (top->transform()->childCount() == 0 ||
+                top->transform()->GetChild(0)->gameObject()->activeSelf()) {
+                waitTime += top->HideClipLength();
+            }
             top->Hide(nullptr);
         }
     }
@@ -132,8 +136,35 @@ void BasePopup::Show(bool closeWithOverlay, bool playClickSound, Callback onShow
     if (canCloseWithOverlay) SubscribeOverlay();
 }
 
+void BasePopup::ShowOver(bool closeWithOverlay, bool playClickSound, Callback onShowCompleted) {
+    std::vector<Ref<BasePopup>>* stack = Stack();
+    BasePopup* below = stack != nullptr && !stack->empty() ? stack->back().get() : nullptr;
+    if (isShowed || below == nullptr || below == this || !below->IsShowed()) {
+        Show(closeWithOverlay, playClickSound, std::move(onShowCompleted));
+        return;
+    }
+    under_ = below;
+    below->SetContentActive(false);
+    // Off the stack for the time of the show, which hides whatever the stack holds; then back,
+    // under this one.
+    stack->pop_back();
+    Show(closeWithOverlay, playClickSound, std::move(onShowCompleted));
+    if (std::vector<Ref<BasePopup>>* after = Stack()) {
+        after->insert(after->empty() ? after->end() : after->end() - 1, under_);
+    }
+}
+
+void BasePopup::SetContentActive(bool active) {
+    if (transform()->childCount() > 0) transform()->GetChild(0)->gameObject()->SetActive(active);
+}
+
+void BasePopup::OnBackPressed() {
+    PlayClickSound();
+    Hide(nullptr);
+}
+
 void BasePopup::AnimateIn() {
-    if (transform()->childCount() > 0) transform()->GetChild(0)->gameObject()->SetActive(true);
+    SetContentActive(true);
     PopupManager* manager = PopupManager::Get();
     if (animator && showAnimationClip) {
         StartCoroutine(
@@ -181,8 +212,10 @@ void BasePopup::Hide(Callback onHideCompleted) {
 
 void BasePopup::DestroyPopup() {
     if (std::vector<Ref<BasePopup>>* stack = Stack()) {
-        if (std::find(stack->begin(), stack->end(), Ref<BasePopup>(this)) != stack->end()) {
-            stack->pop_back();
+        // Not always the top: a popup under another one may be hidden first.
+        if (auto it = std::find(stack->begin(), stack->end(), Ref<BasePopup>(this));
+            it != stack->end()) {
+            stack->erase(it);
         }
     }
     Ref<PopupManager> manager = PopupManager::Get();
@@ -192,12 +225,17 @@ void BasePopup::DestroyPopup() {
     // Taken before the object goes: nothing of this popup is touched after DestroyImmediate.
     const Callback onHidden = hideCompletedCallback;
     const Ref<Transform> ownTransform = mTransform;
+    const Ref<BasePopup> under = under_;
     if (gameObject()->activeSelf()) DestroyImmediate(gameObject());
 
     if (onHidden) onHidden();
     if (PopupManager* live = manager.get()) {
         live->ChangeTransparentOrder(ownTransform.get(), false, nullptr);
         live->ResetOrder();
+    }
+    // The popup this one was shown over comes back as it was.
+    if (BasePopup* back = under.get(); back != nullptr && back->IsShowed()) {
+        back->SetContentActive(true);
     }
 }
 

@@ -46,6 +46,15 @@ class BasePopup : public Component {
     /// hidden) for the longest of their hide clips to have had time to run, then animates in.
     /// A popup already shown replays its show clip instead and keeps its callbacks.
     void Show(bool closeWithOverlay, bool playClickSound, Callback onShowCompleted);
+    /// Shows the popup above the popup shown, which stays alive under it with its content
+    /// hidden and comes back when this one has hidden (a dialog opened from another, such as
+    /// the settings from the pause). With no popup shown it is a plain Show.
+    void ShowOver(bool closeWithOverlay, bool playClickSound, Callback onShowCompleted);
+    /// The popup this one was shown over and returns to; null when none (or it is gone).
+    BasePopup* PopupUnder() const { return under_.get(); }
+    /// The phone's back button while this popup is on top: by default the click sound and a
+    /// hide; a popup with a close or back button does what that button does.
+    virtual void OnBackPressed();
     /// Hides the popup (hide clip, then destroyed). `onHideCompleted` replaces any stored one,
     /// also when the popup is not shown; it runs after the popup's object has been destroyed.
     /// The popup's object may be gone when this returns.
@@ -100,6 +109,9 @@ class BasePopup : public Component {
     void UnsubscribeOverlay();
     /// Waits `seconds` of real time, then runs `step` on this popup.
     Routine AfterRealtime(float seconds, void (BasePopup::*step)());
+    void SetContentActive(bool active);
+
+    Ref<BasePopup> under_;
 };
 
 /// Plays the game's button click (the sound manager's click: vibration, then the sound).

@@ -93,7 +93,9 @@ void PopupManager::OderPopup(BasePopup* popup, bool closeWithOverlay, Callback o
     }
 }
 
-void PopupManager::HandlePopupClose(BasePopup* /*popup*/) {
+void PopupManager::HandlePopupClose(BasePopup* popup) {
+    // A popup shown over another one gives the turn back to that one, not to the queue.
+    if (popup != nullptr && popup->PopupUnder() != nullptr) return;
     // A waiting popup destroyed meanwhile gives its turn to the one after it.
     while (!popupQueue.empty()) {
         Ref<BasePopup> next = popupQueue.front();
