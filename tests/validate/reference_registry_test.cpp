@@ -14,9 +14,34 @@
 #include "tests/e2e/run_process.h"
 
 namespace tug {
+
+/// A value type with no readable name, on a component the reference does not describe.
+struct ProbeShape {
+    float radius = 1.0f;
+};
+template <>
+struct FieldCodec<ProbeShape> {
+    static void Read(const nlohmann::json&, ProbeShape&, LoadContext&) {}
+};
+class ReferenceProbe : public Component {
+  public:
+    ProbeShape shape;
+    static void Reflect(TypeBuilder<ReferenceProbe>& t) {
+        t.field("shape", &ReferenceProbe::shape);
+    }
+};
+TUG_COMPONENT(ReferenceProbe, Component)
+
 namespace {
 
 const std::string kRepo = TUG_SOURCE_DIR;
+
+bool HasProblem(const ReferenceResult& r, const std::string& text) {
+    for (const std::string& p : r.problems) {
+        if (p.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
 
 class ReferenceRegistryTest : public ::testing::Test {
   protected:
@@ -112,31 +137,31 @@ TEST_F(ReferenceRegistryTest, AComponentInNoGroupIsAProblem) {
     auto inNoGroup = [](const ReferenceResult& r) {
         std::vector<std::string> found;
         for (const std::string& p : r.problems) {
-            if (p.find(" is in no group") != std::string::npos) found.push_back(p);
+            const std::size_t at = p.find(" is in no group");
+            if (at != std::string::npos) found.push_back(p.substr(0, at));
         }
         return found;
     };
-    EXPECT_TRUE(inNoGroup(GenerateReference()).empty());
+    // Of this program's registry only the probe is in no group.
+    EXPECT_EQ(inNoGroup(GenerateReference()), std::vector<std::string>{"ReferenceProbe"});
 
     std::vector<ReferenceGroup> groups = ReferenceGroups();
     for (ReferenceGroup& g : groups) std::erase(g.types, "WaterDrain");
-    const std::vector<std::string> found = inNoGroup(GenerateReference(groups));
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_TRUE(found[0].starts_with("WaterDrain is in no group")) << found[0];
+    EXPECT_EQ(inNoGroup(GenerateReference(groups)),
+              (std::vector<std::string>{"ReferenceProbe", "WaterDrain"}));
 }
 
-TEST_F(ReferenceRegistryTest, AComponentInTwoGroupsOrAnAbstractOneIsAProblem) {
+TEST_F(ReferenceRegistryTest, BadGroupsAndUndocumentedFieldsAreProblems) {
     std::vector<ReferenceGroup> groups = ReferenceGroups();
-    groups.push_back({"Again", {"WaterEmitter", "Collider2D"}});
+    groups.push_back({"Again", {"WaterEmitter", "Collider2D", "ReferenceProbe"}});
     const ReferenceResult r = GenerateReference(groups);
-    auto has = [&r](const std::string& text) {
-        for (const std::string& p : r.problems) {
-            if (p.find(text) != std::string::npos) return true;
-        }
-        return false;
-    };
-    EXPECT_TRUE(has("WaterEmitter is in more than one group"));
-    EXPECT_TRUE(has("no registered component type Collider2D"));
+    EXPECT_TRUE(HasProblem(r, "WaterEmitter is in more than one group"));
+    // Abstract bases are documented through the types that derive from them.
+    EXPECT_TRUE(HasProblem(r, "no registered component type Collider2D (group 'Again')"));
+    EXPECT_TRUE(HasProblem(r, "no description for ReferenceProbe"));
+    EXPECT_TRUE(HasProblem(r, "no description for ReferenceProbe.shape"));
+    EXPECT_TRUE(HasProblem(r, "no readable type name for ReferenceProbe.shape (ProbeShape)"));
+    EXPECT_FALSE(HasProblem(r, "ReferenceProbe is in no group"));
 }
 
 }  // namespace
