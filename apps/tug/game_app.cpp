@@ -33,7 +33,9 @@
 #include "engine/storage/preference_retry_system.h"
 #include "engine/storage/preference_store.h"
 #include "engine/tween/tween_system.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_system.h"
 #include "sdk/adnetwork/ad_network.h"
@@ -458,6 +460,57 @@ std::uint64_t GameApp::ShownObject(const std::string& path) {
         if (events == nullptr || !events->CanClick(button)) return 0;
     }
     return object->instanceId();
+}
+
+namespace {
+/// Why a player would not see `object` on the screen; empty when it is drawn visibly: no
+/// disabled canvas and no fully faded group above it, and something of it drawn opaque enough.
+std::string Invisibility(GameObject* object) {
+    float groupAlpha = 1.0f;
+    for (Transform* t = object->transform(); t != nullptr; t = t->parent()) {
+        GameObject* o = t->gameObject();
+        for (Canvas* canvas : o->GetComponents<Canvas>()) {
+            if (!canvas->enabled()) return "its canvas '" + o->name() + "' is hidden";
+        }
+        for (CanvasGroup* group : o->GetComponents<CanvasGroup>()) {
+            if (group->enabled()) groupAlpha *= group->alpha;
+        }
+    }
+    if (groupAlpha < 0.05f) return "it is faded out";
+    for (Graphic* graphic : object->GetComponentsInChildren<Graphic>()) {
+        if (graphic->isActiveAndEnabled() && graphic->color.a * groupAlpha >= 0.05f) return "";
+    }
+    return "nothing of it is drawn";
+}
+}  // namespace
+
+bool GameApp::LocateControl(const std::string& path, ScriptPoint& out, std::string& error) {
+    GameObject* object = world_->FindByPath(path, false);
+    auto* button = object != nullptr ? object->GetComponent<Button>() : nullptr;
+    if (button == nullptr) {
+        error = object == nullptr ? "no active object at " + path : path + " has no Button";
+        return false;
+    }
+    EventSystem* events = EventSystem::current();
+    if (events == nullptr) {
+        error = "cannot touch " + path + ": the World has no UI";
+        return false;
+    }
+    // Covered, inactive or not interactable: what the event system itself refuses.
+    if (!events->CanClick(button, &error)) return false;
+    if (std::string why = Invisibility(object); !why.empty()) {
+        error = "the button '" + object->name() + "' cannot be seen: " + why;
+        return false;
+    }
+    Affine2 toScreen;
+    auto* rect = dynamic_cast<RectTransform*>(object->transform());
+    if (rect == nullptr || !UISystem::LocalToScreen(*rect, toScreen)) {
+        error = "the button '" + object->name() + "' is not on a canvas";
+        return false;
+    }
+    const Vector2 middle = toScreen.Apply(rect->rect().center());
+    out = {middle.x, static_cast<float>(Screen::height()) - middle.y};
+    return true;
 }
 
 std::string GameApp::SolutionsFolder() {

@@ -40,6 +40,7 @@ class GameApp final : public ScriptHost {
     void Quit() override;
     bool Sdk(const std::vector<std::string>& words, std::string& error) override;
     std::uint64_t ShownObject(const std::string& path) override;
+    bool LocateControl(const std::string& path, ScriptPoint& out, std::string& error) override;
     std::string SolutionsFolder() override;
 
   private:

@@ -105,6 +105,7 @@ ScriptStep ParseCommand(const std::vector<std::string>& w) {
         {"release", ScriptCommand::Release},
         {"drag", ScriptCommand::Drag},
         {"click", ScriptCommand::Click},
+        {"touch", ScriptCommand::Touch},
         {"key", ScriptCommand::Key},
         {"network", ScriptCommand::Network},
         {"background", ScriptCommand::Background},
@@ -137,6 +138,10 @@ ScriptStep ParseCommand(const std::vector<std::string>& w) {
             break;
         case ScriptCommand::Click:
             ExpectCount(w, 3, "TIME click PATH");
+            step.text = w[2][0] == '@' ? w[2].substr(1) : w[2];
+            break;
+        case ScriptCommand::Touch:
+            ExpectCount(w, 3, "TIME touch PATH");
             step.text = w[2][0] == '@' ? w[2].substr(1) : w[2];
             break;
         case ScriptCommand::Key:

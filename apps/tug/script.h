@@ -29,6 +29,8 @@ enum class ScriptCommand {
     Release,     ///< release the pointer where it is
     Drag,        ///< press on `target`, move to `to` over `duration`, release
     Click,       ///< click a UI button by path
+    Touch,       ///< tap a UI button at its middle through the pointer, when a player could
+                 ///< press it there now (shown, visible, not covered)
     Key,         ///< a key press by name ("escape", "f3")
     Network,     ///< network reachability on or off
     Background,  ///< the application goes to the background (pause, focus lost)

@@ -22,6 +22,8 @@ const char* CommandName(ScriptCommand c) {
             return "drag";
         case ScriptCommand::Click:
             return "click";
+        case ScriptCommand::Touch:
+            return "touch";
         case ScriptCommand::Key:
             return "key";
         case ScriptCommand::Network:
@@ -219,6 +221,11 @@ void ScriptPlayer::Run(const ScriptStep& step, double gameTime) {
         }
         case ScriptCommand::Click:
             if (!host_.ClickButton(step.text, problem)) Fail(step, problem);
+            return;
+        case ScriptCommand::Touch:
+            if (!host_.LocateControl(step.text, p, problem)) return Fail(step, problem);
+            host_.PointerDown(p);
+            releaseNextFrame_ = true;
             return;
         case ScriptCommand::Key:
             host_.Key(step.text);

@@ -19,6 +19,15 @@ class ScriptHost {
     virtual void PointerMove(ScriptPoint p) = 0;
     virtual void PointerUp() = 0;
     virtual bool ClickButton(const std::string& path, std::string& error) = 0;
+    /// The screen point (pixels, y down) of the middle of the UI button at `path` when a player
+    /// could press it there now: active, interactable, drawn visibly, and the topmost thing at
+    /// that point. False with the reason otherwise.
+    virtual bool LocateControl(const std::string& path, ScriptPoint& out, std::string& error) {
+        (void)path;
+        (void)out;
+        error = "touch is not supported here";
+        return false;
+    }
     virtual void Key(const std::string& name) = 0;
     virtual void SetNetwork(bool on) = 0;
     virtual void SetBackground(bool background) = 0;
