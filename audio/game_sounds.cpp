@@ -112,6 +112,19 @@ std::shared_ptr<AudioClip> PopupClose() {
     return Blip("popup_close", 880.0f, 520.0f);
 }
 
+std::shared_ptr<AudioClip> Knock() {
+    // A falling thump with a little filtered noise on its front: wood on wood, not a bell.
+    std::vector<float> knock = Synth::Sweep(Waveform::Sine, 240.0f, 110.0f, 0.08f, kRate);
+    Synth::ApplyEnvelope(
+        knock, {.attack = 0.001f, .decay = 0.05f, .sustain = 0.1f, .release = 0.02f}, kRate);
+    std::vector<float> grain = Synth::Noise(0.02f, kRate, 1.0f, 11);
+    Synth::LowPass(grain, 1800.0f, kRate);
+    Synth::ApplyDecay(grain, 0.004f, kRate);
+    Synth::MixInto(knock, grain, 0, 0.3f);
+    Synth::Normalize(knock, 0.45f);
+    return Synth::MakeClip("knock", std::move(knock), kRate);
+}
+
 std::shared_ptr<AudioClip> HomeSong() {
     const float bpm = 120.0f;
     const int beats = 8;
@@ -179,6 +192,7 @@ const std::vector<Entry>& All() {
         {"click.wav", &Click},          {"fail_click.wav", &FailClick},
         {"popup_open.wav", &PopupOpen}, {"popup_close.wav", &PopupClose},
         {"home_song.wav", &HomeSong},   {"game_song.wav", &GameSong},
+        {"knock.wav", &Knock},
     };
     return entries;
 }

@@ -23,6 +23,8 @@ std::shared_ptr<AudioClip> FailClick();
 /// A short rising blip and its falling twin, for popups.
 std::shared_ptr<AudioClip> PopupOpen();
 std::shared_ptr<AudioClip> PopupClose();
+/// A short dull knock for level objects that hit something.
+std::shared_ptr<AudioClip> Knock();
 /// A cheerful home-screen song in C major, 120 beats a minute, two bars.
 std::shared_ptr<AudioClip> HomeSong();
 /// A calmer gameplay song in A minor, 90 beats a minute, two bars of three.

@@ -1,6 +1,6 @@
 // Levels 2 and 5 played in a headless gameplay screen through the real game manager: level 5
-// waits for the player (the ball stays on its door), and level 2's lid springs back to its
-// place under the ball after a drag.
+// waits for the player (the ball stays on its door), its ball knocks when it hits something,
+// and level 2's lid springs back to its place under the ball after a drag.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -80,6 +80,16 @@ TEST_F(EarlyLevelTest, LevelFiveKeepsTheBallOnTheDoorUntilThePropIsPulled) {
     Drag(PositionOf("Prop"), {2.3f, -1.2f}, 0.8f);
     world.Step(8.0);
     EXPECT_EQ(LevelsWon(), 1);
+}
+
+TEST_F(EarlyLevelTest, TheBallKnocksWhenItHitsSomething) {
+    StartLevel(5);
+    world.Step(5.0);  // it rolls against the pin
+    const int resting = SoundsPlayed("knock");
+    EXPECT_GE(resting, 1);
+    Drag(PositionOf("Prop"), {2.3f, -1.2f}, 0.8f);
+    world.Step(3.0);  // and drops into the basket
+    EXPECT_GT(SoundsPlayed("knock"), resting);
 }
 
 TEST_F(EarlyLevelTest, LevelTwoLidRestsWhereItStartedAfterADrag) {

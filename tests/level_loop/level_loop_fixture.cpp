@@ -4,6 +4,7 @@
 
 #include "audio/sound_manager.h"
 #include "engine/anim/animator.h"
+#include "engine/audio/audio_assets.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/audio/synth.h"
@@ -82,6 +83,8 @@ LevelLoopTest::LevelLoopTest() {
     RegisterBehaviourTypes();
     RegisterFittingTypes();
     RegisterAnalyticsTypes();
+    // Level objects carry sounds (a knock when they hit something).
+    InstallAudioAssetLoaders(World::ContentRoot());
 
     prefs = std::make_unique<PreferenceStore>((world.dataDir() / "prefs.sqlite").string());
     PlayerPrefs::Bind(prefs.get());
