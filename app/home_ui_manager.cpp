@@ -6,6 +6,7 @@
 #include "engine/core/reflect.h"
 #include "game/game_manager.h"
 #include "game/user_data.h"
+#include "monetisation/ad_consent.h"
 #include "monetisation/google_mobile_ads_manager.h"
 #include "popups/framework/popup_manager.h"
 
@@ -38,6 +39,8 @@ void HomeUIManager::SetStartLoadBanner(bool isShow) {
 
 Routine HomeUIManager::ILoadBanner() {
     co_await WaitForSeconds{5.0f};
+    // A player whose consent is still open gets the banner once the answer allows ads.
+    if (!AdConsent::AllowsAds()) co_await WaitUntil{[] { return AdConsent::AllowsAds(); }};
     pendingBanner_ = RoutineHandle{};
     if (GoogleMobileAdsManager::instance != nullptr)
         GoogleMobileAdsManager::instance->LoadBannerAds();

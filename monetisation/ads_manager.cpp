@@ -13,6 +13,7 @@
 #include "engine/storage/preference_store.h"
 #include "engine/time/time.h"
 #include "monetisation/ad_config.h"
+#include "monetisation/ad_consent.h"
 #include "monetisation/ad_reports.h"
 #include "monetisation/ad_settings.h"
 #include "monetisation/app_open_ad_manager.h"
@@ -480,6 +481,7 @@ void AdsManager::InitializeBannerAds() {
 }
 
 void AdsManager::DelayInitBanner() {
+    if (!AdConsent::AllowsAds()) return;
     Log::Error("============================LOAD BANNER MAX");
     MediationService& sdk = Ads::mediation();
     sdk.CreateBanner(BannerAdUnitId, AdViewPosition::BottomCenter);
@@ -492,7 +494,7 @@ void AdsManager::DelayInitBanner() {
 }
 
 void AdsManager::ShowBanner() {
-    if (!AdConfig::BannerOn()) return;
+    if (!AdConfig::BannerOn() || !AdConsent::AllowsAds()) return;
     HideMRECs();
     isBannerShowing = true;
     if (GoogleMobileAdsManager::instance != nullptr) {
@@ -557,6 +559,9 @@ void AdsManager::InitializeMRecAds() {
 }
 
 void AdsManager::DelayInitMrecs() {
+    // The fetch hands out the unit before consent is known; the SDK start after consent makes
+    // the rectangle then.
+    if (!AdConsent::AllowsAds()) return;
     MediationService& sdk = Ads::mediation();
     if (!mrecUnit_.empty() && mrecUnit_ != MrecAdUnitId) sdk.DestroyMRec(mrecUnit_);
     mrecUnit_ = MrecAdUnitId;
@@ -582,7 +587,7 @@ void AdsManager::ShowMRECsCenter() {
 void AdsManager::ShowMRECsHandle() {
     const bool on = AdConfig::MrecOn();
     Log::Error(std::string("mrec") + (on ? "True" : "False"));
-    if (!on || isDebug) return;
+    if (!on || isDebug || !AdConsent::AllowsAds()) return;
     if (GoogleMobileAdsManager::instance != nullptr) {
         GoogleMobileAdsManager::instance->StopAllCorountineAndHideBanner();
     }

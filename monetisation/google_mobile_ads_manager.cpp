@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "monetisation/ad_config.h"
+#include "monetisation/ad_consent.h"
 #include "monetisation/ad_reports.h"
 #include "monetisation/ad_settings.h"
 #include "monetisation/ads_manager.h"
@@ -60,7 +61,7 @@ void GoogleMobileAdsManager::LoadAdMob() {
 }
 
 void GoogleMobileAdsManager::LoadBannerAds() {
-    if (!AdConfig::BannerOn()) return;
+    if (!AdConfig::BannerOn() || !AdConsent::AllowsAds()) return;
     if (!AdConfig::CollapOn()) {
         if (AdsManager::instance != nullptr) AdsManager::instance->ShowBanner();
         return;
@@ -88,7 +89,7 @@ void GoogleMobileAdsManager::CreateBannerView() {
 }
 
 void GoogleMobileAdsManager::ShowBanner() {
-    if (isDebug || !AdConfig::BannerOn()) return;
+    if (isDebug || !AdConfig::BannerOn() || !AdConsent::AllowsAds()) return;
     if (AdConfig::CollapOn() && bannerViewAd_) {
         if (AdsManager::instance != nullptr) AdsManager::instance->HideBanner();
         Log::Error("======================= SHOW COLLAP");

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "engine/log/log.h"
+#include "monetisation/ad_consent.h"
 #include "monetisation/native_ads.h"
 #include "monetisation/remote_config_control.h"
 #include "sdk/dispatcher/dispatcher.h"
@@ -34,6 +35,10 @@ void NativeAdsAdLoader::RequestNativeAd() {
     Dispatcher::main().Enqueue([self] {
         if (!self) return;
         NativeAdsAdLoader* me = self.get();
+        if (!AdConsent::AllowsAds()) {
+            me->StartCoroutine(me->RequestWhenAllowed());
+            return;
+        }
         ++me->requests_;
         me->loader_ = Ads::network().CreateNativeAdLoader(me->idNative);
         // Each handler only hands its work on to the main thread's next frame.
@@ -141,6 +146,11 @@ void NativeAdsAdLoader::PlaceAd() {
 
     slot->SetActive(true);
     StartCoroutine(RequestAfterPlacing());
+}
+
+Routine NativeAdsAdLoader::RequestWhenAllowed() {
+    co_await WaitUntil{[] { return AdConsent::AllowsAds(); }};
+    RequestNativeAd();
 }
 
 Routine NativeAdsAdLoader::RequestAfterPlacing() {

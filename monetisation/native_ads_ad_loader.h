@@ -64,6 +64,8 @@ class NativeAdsAdLoader : public Component {
     /// Places the waiting ad when the popup is up (the frame's step 1 to 7).
     void PlaceAd();
     Routine RequestAfterPlacing();
+    /// Asks again once the player's consent allows ads.
+    Routine RequestWhenAllowed();
 
     std::unique_ptr<NativeAdLoader> loader_;
     int requests_ = 0;
