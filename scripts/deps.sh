@@ -8,7 +8,7 @@ PACKAGES=(
     libbox2d-dev libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
     nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libspdlog-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-    xvfb xauth imagemagick
+    xvfb xauth imagemagick xdotool
 )
 
 missing=()

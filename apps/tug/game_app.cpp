@@ -123,6 +123,13 @@ bool GameApp::SetUp(std::string& error) {
     Ads::RegisterNetworkScript();
     Analytics::RegisterScriptCommands();
     Review::RegisterScriptCommands();
+    // In a window the consent form is drawn and waits for the player's press; headless runs
+    // answer it by script or by the stand-in's default.
+    if (!options_.headless) {
+        if (SimulatedConsent* consent = Consent::simulated()) {
+            consent->settings().waitForPlayer = true;
+        }
+    }
     if (options_.remoteConfig) RemoteConfig::simulated()->SetSource(*options_.remoteConfig);
 
     WindowOptions windowOptions;

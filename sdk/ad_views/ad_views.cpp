@@ -29,6 +29,12 @@ float Dp(int width) {
     return std::max(1.0f, static_cast<float>(width) / 360.0f);
 }
 
+/// A consent form the player answers on screen (in a window); a form answered by a script or by
+/// the stand-in's default is neither drawn nor in the way.
+bool FormOnScreen(const SimulatedConsent* consent) {
+    return consent != nullptr && consent->formShowing() && consent->settings().waitForPlayer;
+}
+
 int SecondsLeft(double due, double now) {
     return std::max(0, static_cast<int>(std::ceil(due - now - 1e-6)));
 }
@@ -39,7 +45,51 @@ const char* FullscreenName(MediationFormat format) {
 
 }  // namespace
 
+AdViewLayout::Item AdViewLayout::ConsentFormItem(int width, int height, bool privacyOptions) {
+    const float dp = Dp(width);
+    const auto w = static_cast<float>(width);
+    const auto h = static_cast<float>(height);
+    Item item;
+    item.kind = Kind::ConsentForm;
+    item.rect = {0.0f, 0.0f, w, h};
+    item.title = privacyOptions ? "Privacy options" : "Your privacy";
+    item.detail = "Ads in this game may use data from your device.";
+    const float cardW = std::min(w - 32.0f * dp, 420.0f * dp);
+    const float cardH = 260.0f * dp;
+    item.card = {(w - cardW) * 0.5f, (h - cardH) * 0.5f, cardW, cardH};
+    const Rect& c = item.card;
+    const float bw = c.width - 48.0f * dp;
+    const float bh = 44.0f * dp;
+    item.buttons.push_back({{c.x + 24.0f * dp, c.yMax() - 2.0f * bh - 36.0f * dp, bw, bh},
+                            "Consent",
+                            ConsentChoice::Grant});
+    item.buttons.push_back({{c.x + 24.0f * dp, c.yMax() - bh - 20.0f * dp, bw, bh},
+                            "Do not consent",
+                            ConsentChoice::Refuse});
+    // The close cross: a square a finger can hit in the card's top right corner.
+    const float x = 40.0f * dp;
+    item.buttons.push_back(
+        {{c.xMax() - x - 6.0f * dp, c.y + 6.0f * dp, x, x}, "", ConsentChoice::Dismiss});
+    return item;
+}
+
+const AdViewLayout::Item* AdViewLayout::consentForm() const {
+    for (const Item& item : items) {
+        if (item.kind == Kind::ConsentForm) return &item;
+    }
+    return nullptr;
+}
+
 AdViewLayout AdViewLayout::Current(int width, int height) {
+    AdViewLayout layout = CurrentAds(width, height);
+    // A consent form is on top of every ad.
+    if (SimulatedConsent* consent = Consent::simulated(); FormOnScreen(consent)) {
+        layout.items.push_back(ConsentFormItem(width, height, consent->privacyOptionsShowing()));
+    }
+    return layout;
+}
+
+AdViewLayout AdViewLayout::CurrentAds(int width, int height) {
     AdViewLayout layout;
     const float dp = Dp(width);
     const auto w = static_cast<float>(width);
@@ -154,7 +204,25 @@ AdViewsSystem::~AdViewsSystem() {
     self_.reset();  // the input overlay lets the pointer through from now on
 }
 
+bool AdViewsSystem::TakeConsentPointer(const PointerFrame& real, SimulatedConsent& consent) {
+    // The form covers the game: every press is its own, and only its buttons act.
+    if (!real.pressed) return true;
+    const AdViewLayout::Item form = AdViewLayout::ConsentFormItem(Screen::width(), Screen::height(),
+                                                                  consent.privacyOptionsShowing());
+    const Vector2 down{real.position.x, static_cast<float>(Screen::height()) - real.position.y};
+    for (const AdViewLayout::Button& button : form.buttons) {
+        if (button.rect.Contains(down)) {
+            consent.Choose(button.choice);
+            break;
+        }
+    }
+    return true;
+}
+
 bool AdViewsSystem::TakePointer(const PointerFrame& real) {
+    if (SimulatedConsent* consent = Consent::simulated(); FormOnScreen(consent)) {
+        return TakeConsentPointer(real, *consent);
+    }
     auto* mediation = Ads::simulatedMediation();
     auto* network = Ads::simulatedNetwork();
     const bool fullscreen = (mediation != nullptr && mediation->fullscreenShowing()) ||
@@ -293,6 +361,50 @@ void AdViewsSystem::Draw(RenderDevice& device, const AdViewLayout& layout, Geome
                 shapes.Polyline(b, 3.0f * dp, kDark);
                 break;
             }
+            case AdViewLayout::Kind::ConsentForm: {
+                shapes.Rectangle(r, kDim);
+                const Rect& card = item.card;
+                shapes.RoundedRectangle(card, 12.0f * dp, kWhite);
+                texts.push_back({item.title,
+                                 {card.center().x, card.y + 34.0f * dp},
+                                 static_cast<int>(18 * dp),
+                                 colour(kDark),
+                                 FontStyle::Bold});
+                texts.push_back({item.detail,
+                                 {card.center().x, card.y + 70.0f * dp},
+                                 static_cast<int>(11 * dp),
+                                 colour(kDark),
+                                 FontStyle::Regular});
+                texts.push_back({"Choose whether they may be personalised.",
+                                 {card.center().x, card.y + 90.0f * dp},
+                                 static_cast<int>(11 * dp),
+                                 colour(kDark),
+                                 FontStyle::Regular});
+                for (const AdViewLayout::Button& button : item.buttons) {
+                    const Rect& b = button.rect;
+                    if (button.choice == ConsentChoice::Dismiss) {
+                        const Vector2 c = b.center();
+                        const float k = b.width * 0.2f;
+                        const Vector2 a[] = {{c.x - k, c.y - k}, {c.x + k, c.y + k}};
+                        const Vector2 d[] = {{c.x - k, c.y + k}, {c.x + k, c.y - k}};
+                        shapes.Polyline(a, 3.0f * dp, kDark);
+                        shapes.Polyline(d, 3.0f * dp, kDark);
+                        continue;
+                    }
+                    const bool grant = button.choice == ConsentChoice::Grant;
+                    if (grant) {
+                        shapes.RoundedRectangle(b, 8.0f * dp, kOrange);
+                    } else {
+                        shapes.RoundedRectangle(b, 8.0f * dp, kDark);
+                        const Rect inner{b.x + 2.0f * dp, b.y + 2.0f * dp, b.width - 4.0f * dp,
+                                         b.height - 4.0f * dp};
+                        shapes.RoundedRectangle(inner, 6.0f * dp, kWhite);
+                    }
+                    texts.push_back({button.label, b.center(), static_cast<int>(15 * dp),
+                                     colour(grant ? kWhite : kDark), FontStyle::Bold});
+                }
+                break;
+            }
         }
     }
     device.DrawBatch(batch);
@@ -311,6 +423,7 @@ void InstallAdViews(World& world) {
     RenderSystem* render = world.GetSystem<RenderSystem>();
     if (render == nullptr) return;
     AdViewsSystem& views = world.AddSystem<AdViewsSystem>(*render);
+    RegisterViewsScript();
     if (InputSystem* input = InputSystem::Find(world)) input->SetOverlay(views.Overlay());
 }
 

@@ -9,6 +9,12 @@
 //   Ads::InstallAdViews(world);   // once, after the world's RenderSystem and InputSystem
 //
 // Every ad is labelled "Test ad" and says which format and network it is.
+//
+// The consent stand-in's forms (the consent form and the privacy-options form) are drawn here
+// too, on top of everything, with the player's three answers: "Consent" (grant), "Do not
+// consent" (refuse) and the close cross (dismiss). While one is up it takes the pointer. Only
+// forms that wait for the player's press are drawn (settings().waitForPlayer, a game in a
+// window); a headless run answers them by script.
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +24,7 @@
 #include "engine/input/input_system.h"
 #include "engine/math/vector.h"
 #include "engine/render/render_types.h"
+#include "sdk/consent/consent.h"
 
 namespace tug {
 
@@ -26,7 +33,13 @@ class RenderSystem;
 
 /// Where each simulated ad is on a screen of a given size (output pixels, y down).
 struct AdViewLayout {
-    enum class Kind { MediationBanner, NetworkBanner, MRec, Fullscreen };
+    enum class Kind { MediationBanner, NetworkBanner, MRec, Fullscreen, ConsentForm };
+    /// A consent form's answer button.
+    struct Button {
+        Rect rect;
+        std::string label;
+        ConsentChoice choice = ConsentChoice::Dismiss;
+    };
     struct Item {
         Kind kind = Kind::MediationBanner;
         Rect rect;
@@ -38,14 +51,23 @@ struct AdViewLayout {
         float closeRadius = 0.0f;
         /// An ad-network banner asked for in its collapsible form (drawn with a collapse tab).
         bool collapsible = false;
+        /// Consent forms: the card and its answers (grant, refuse, then the dismissing cross).
+        Rect card;
+        std::vector<Button> buttons;
     };
     std::vector<Item> items;
 
     /// What the installed stand-ins show now on a `width` x `height` screen, in drawing
     /// order (banners, then the medium rectangle, then a full-screen ad on top).
     static AdViewLayout Current(int width, int height);
+    /// The ads alone, without a consent form.
+    static AdViewLayout CurrentAds(int width, int height);
     /// The full-screen ad's item, or null.
     const Item* fullscreen() const;
+    /// The consent form's item, or null.
+    const Item* consentForm() const;
+    /// The consent form as it is drawn on a `width` x `height` screen.
+    static Item ConsentFormItem(int width, int height, bool privacyOptions);
 };
 
 class AdViewsSystem final : public WorldSystem {
@@ -64,6 +86,7 @@ class AdViewsSystem final : public WorldSystem {
 
   private:
     bool TakePointer(const PointerFrame& real);
+    bool TakeConsentPointer(const PointerFrame& real, SimulatedConsent& consent);
 
     RenderSystem& render_;
     std::shared_ptr<AdViewsSystem*> self_ = std::make_shared<AdViewsSystem*>(this);
@@ -78,6 +101,9 @@ namespace Ads {
 void InstallAdViews(World& world);
 /// The same for the current world, if there is one.
 void InstallAdViews();
+/// Registers the script service "views": `check STATE` writes a "controls" trace line saying
+/// whether each control a player could press now is clear of the ads and everything else.
+void RegisterViewsScript();
 }  // namespace Ads
 
 }  // namespace tug

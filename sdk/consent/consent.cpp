@@ -189,6 +189,7 @@ void SimulatedConsent::ShowForm(bool privacyOptions, FormErrorCallback onDismiss
         holdNext_ = false;
         return;
     }
+    if (settings_.waitForPlayer && !nextChoice_) return;
     if (nextChoice_) {
         // An answer given before the form came up ends it on the next frame.
         const ConsentChoice choice = *nextChoice_;

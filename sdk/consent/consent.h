@@ -12,7 +12,8 @@
 // The stand-in plays a player in a region (settings().region, or the debug geography of the
 // request): in the EEA consent is required until the player answers the consent form; elsewhere
 // it is not required. What the player answers comes from the script or a test (Choose), or else
-// settings().defaultChoice after decisionSeconds:
+// settings().defaultChoice after decisionSeconds; with settings().waitForPlayer (a game in a
+// window, where the form is drawn and pressed) a form waits for Choose however long it takes:
 //   - grant: status Obtained, ads may be requested;
 //   - refuse: status Obtained (a choice was made), but ads may not be requested;
 //   - dismiss: the form is closed without a choice; the status stays Required.
@@ -113,6 +114,8 @@ class SimulatedConsent final : public ConsentService {
         double formLoadSeconds = 0.3;
         double decisionSeconds = 1.0;
         ConsentChoice defaultChoice = ConsentChoice::Grant;
+        /// True: no answer is given for the player; every form waits for Choose.
+        bool waitForPlayer = false;
         /// The file the outcome is kept in; empty: "consent.json" in the data folder.
         std::string filePath;
         /// False: nothing is read or written.
@@ -146,7 +149,10 @@ class SimulatedConsent final : public ConsentService {
     void HoldNextForm() { holdNext_ = true; }
     void FailNext(Step step) { failNext_.push_back(step); }
     Settings& settings() { return settings_; }
+    const Settings& settings() const { return settings_; }
     bool formShowing() const { return showing_ != nullptr; }
+    /// Whether the form on screen is the privacy-options form (false when none is up).
+    bool privacyOptionsShowing() const { return showing_ != nullptr && showing_->privacyOptions; }
     int updates() const { return updates_; }
     int formsShown() const { return formsShown_; }
     /// The stored answer (nullopt before any).
