@@ -10,6 +10,7 @@
 #include "engine/log/trace.h"
 #include "engine/os/os.h"
 #include "engine/storage/atomic_file.h"
+#include "engine/storage/data_file.h"
 #include "sdk/clock/device_clock.h"
 #include "sdk/http/http_client.h"
 #include "sdk/remote_config/remote_config_document.h"
@@ -360,7 +361,8 @@ void SimulatedRemoteConfig::AskServer() {
     }
     const std::string path = StartsWith(source, "file://") ? source.substr(7) : source;
     callbacks_.After(settings_.fileSeconds, [path, deliver, fail] {
-        auto read = AtomicFile::Read(path);
+        // Like a server's answer: a regular file of a bounded size (a pipe would block the frame).
+        const DataFileRead read = ReadDataFile(path, HttpRequestOptions{}.maxBodyBytes);
         if (!read) {
             fail("fetch failed: " + read.error);
             return;
