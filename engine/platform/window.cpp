@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "engine/log/log.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/sdl_event_translator.h"
+#include "engine/platform/x11_desktop.h"
 
 namespace tug {
 
@@ -131,6 +134,15 @@ void Window::PushEvent(const PlatformEvent& event) {
 }
 
 void Window::SetFullscreen(bool value) {
+    // With no window manager nobody answers SDL's fullscreen request, yet SDL would take the
+    // window to be the display's size and draw a cropped corner: cover the display by hand.
+    if (window_ != nullptr && value != fullscreen_ &&
+        (coveringByHand_ || !HasWindowManager(window_))) {
+        CoverDisplayByHand(value);
+        fullscreen_ = value;
+        Screen::SetFullScreen(value);
+        return;
+    }
     if (window_ != nullptr && value != fullscreen_) {
         if (SDL_SetWindowFullscreen(window_, value ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
             Log::Warningf("WINDOW: cannot switch fullscreen {}: {}", value ? "on" : "off",
@@ -141,6 +153,28 @@ void Window::SetFullscreen(bool value) {
     }
     fullscreen_ = value;
     Screen::SetFullScreen(value);
+}
+
+void Window::CoverDisplayByHand(bool cover) {
+    if (cover) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_Rect bounds{0, 0, 0, 0};
+        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &bounds) != 0) {
+            Log::Warningf("WINDOW: cannot switch fullscreen on: {}", SDL_GetError());
+            return;
+        }
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        coveringByHand_ = true;
+    } else {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        coveringByHand_ = false;
+    }
+    RefreshSizes();
 }
 
 void Window::SetTitle(std::string_view title) {

@@ -71,6 +71,9 @@ class Window {
     Window() = default;
     void RefreshSizes();
     void Apply(const PlatformEvent& event);
+    /// Fullscreen without a window manager: a borderless window over the whole display, and
+    /// back to the window's earlier place and size.
+    void CoverDisplayByHand(bool cover);
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<class SdlEventTranslator> translator_;
@@ -83,6 +86,10 @@ class Window {
     bool focused_ = true;
     bool minimized_ = false;
     bool fullscreen_ = false;
+    bool coveringByHand_ = false;
+    struct {
+        int x = 0, y = 0, w = 0, h = 0;
+    } windowed_;
 };
 
 }  // namespace tug
