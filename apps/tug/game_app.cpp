@@ -38,6 +38,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_system.h"
+#include "game/game_manager.h"
 #include "sdk/adnetwork/ad_network.h"
 #include "sdk/analytics/analytics.h"
 #include "sdk/consent/consent.h"
@@ -361,17 +362,38 @@ bool GameApp::Locate(const ScriptTarget& target, ScriptPoint& out, std::string& 
         out = target.point();
         return true;
     }
-    GameObject* object = world_->FindByPath(target.path(), false);
-    if (object == nullptr) {
-        error = "no active object at " + target.path() + " (loaded: " + LoadedLevelText() + ")";
-        return false;
+    // Offsets are in the level's own units: through the level's transform, they shrink with a
+    // level that the screen's fitting scaled down, so one solution plays on every screen.
+    GameManager* manager = target.offset ? FindObjectOfType<GameManager>() : nullptr;
+    GameObject* level = manager != nullptr ? manager->LevelObject() : nullptr;
+    auto levelPoint = [level](float x, float y) {
+        const Vector3 local{x, y, 0.0f};
+        return level != nullptr ? level->transform()->TransformPoint(local) : local;
+    };
+    Vector3 world{};
+    if (target.isLevelPoint()) {
+        world = levelPoint(target.offset->dx, target.offset->dy);
+    } else {
+        GameObject* object = world_->FindByPath(target.path(), false);
+        if (object == nullptr) {
+            error = "no active object at " + target.path() + " (loaded: " + LoadedLevelText() + ")";
+            return false;
+        }
+        world = object->transform()->position();
+        if (target.offset) {
+            const Vector3 shift =
+                levelPoint(target.offset->dx, target.offset->dy) - levelPoint(0, 0);
+            world = world + shift;
+        }
     }
     Camera* camera = Camera::main();
     if (camera == nullptr) {
-        error = "no main camera to find " + target.path() + " on the screen";
+        error = "no main camera to find " +
+                (target.isLevelPoint() ? std::string("a level point") : target.path()) +
+                " on the screen";
         return false;
     }
-    Vector3 screen = camera->WorldToScreenPoint(object->transform()->position());
+    Vector3 screen = camera->WorldToScreenPoint(world);
     out = {screen.x, static_cast<float>(Screen::height()) - screen.y};
     return true;
 }

@@ -71,17 +71,44 @@ double ParseNumber(const std::string& text, const char* what) {
     return v;
 }
 
+// "+DX,DY" at the end of an object target: an offset in the level's units. False when `text`
+// is not two numbers (the '+' then belongs to the path).
+bool ParseOffset(const std::string& text, ScriptOffset& out) {
+    const auto comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    double v[2] = {0, 0};
+    const std::string parts[2] = {text.substr(0, comma), text.substr(comma + 1)};
+    for (int i = 0; i < 2; ++i) {
+        const std::string& part = parts[i];
+        auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), v[i]);
+        if (part.empty() || ec != std::errc() || ptr != part.data() + part.size() ||
+            !std::isfinite(v[i]))
+            return false;
+    }
+    out = {static_cast<float>(v[0]), static_cast<float>(v[1])};
+    return true;
+}
+
 ScriptTarget ParseTarget(const std::string& word) {
     if (!word.empty() && word[0] == '@') {
         if (word.size() == 1) throw LineError{"expected an object path after '@'"};
-        return {word.substr(1)};
+        ScriptTarget target{word.substr(1), std::nullopt};
+        const auto plus = word.rfind('+');
+        ScriptOffset offset;
+        if (plus != std::string::npos && plus > 0 && ParseOffset(word.substr(plus + 1), offset)) {
+            target.where = word.substr(1, plus - 1);
+            target.offset = offset;
+        } else if (word[1] == '+') {
+            throw LineError{"expected a level point @+X,Y, got '" + word + "'"};
+        }
+        return target;
     }
     auto comma = word.find(',');
     if (comma == std::string::npos)
         throw LineError{"expected a screen point X,Y or an object path @Path, got '" + word + "'"};
     ScriptPoint p{static_cast<float>(ParseNumber(word.substr(0, comma), "a pixel x")),
                   static_cast<float>(ParseNumber(word.substr(comma + 1), "a pixel y"))};
-    return {p};
+    return {p, std::nullopt};
 }
 
 void ExpectCount(const std::vector<std::string>& w, std::size_t n, const char* usage) {

@@ -14,10 +14,22 @@ struct ScriptPoint {
     float y = 0.0f;
 };
 
-/// Where a pointer step acts: a screen point, or the on-screen position of an object by path.
+/// A distance in the level's own units (world units as the level is designed), x to the right
+/// and y up.
+struct ScriptOffset {
+    float dx = 0.0f;
+    float dy = 0.0f;
+};
+
+/// Where a pointer step acts: a screen point, or the on-screen position of an object by path,
+/// moved by `offset` in the level's units when it has one. An empty path with an offset is a
+/// point of the level itself, measured from its origin.
 struct ScriptTarget {
     std::variant<ScriptPoint, std::string> where;
+    std::optional<ScriptOffset> offset;
     bool isPath() const { return std::holds_alternative<std::string>(where); }
+    /// A point of the level (`@+X,Y`), with no object.
+    bool isLevelPoint() const { return isPath() && path().empty(); }
     const std::string& path() const { return std::get<std::string>(where); }
     ScriptPoint point() const { return std::get<ScriptPoint>(where); }
 };

@@ -35,6 +35,37 @@ TEST(ScriptTest, ParsesTimesTargetsAndCommands) {
     EXPECT_EQ(r.steps[6].command, ScriptCommand::Quit);
 }
 
+// Targets that play the same on every screen: a point of the level (`@+X,Y`) and an object's
+// position moved in the level's units (`@PATH+DX,DY`); a '+' not followed by two numbers is part
+// of the path.
+TEST(ScriptTest, LevelPointsAndOffsetsFromObjects) {
+    auto r = ParseScript(R"(1 tap @+1.5,-2.25
+2 drag "@[Root]/Level Root/Level03/Gameplay/Crate+0.5,-1" to @+-0.25,3 over 1
+3 tap "@[Root]/Box+Lid"
+)",
+                         "s");
+    ASSERT_TRUE(r.ok()) << r.error;
+    const ScriptTarget& point = r.steps[0].target;
+    EXPECT_TRUE(point.isLevelPoint());
+    ASSERT_TRUE(point.offset.has_value());
+    EXPECT_FLOAT_EQ(point.offset->dx, 1.5f);
+    EXPECT_FLOAT_EQ(point.offset->dy, -2.25f);
+    const ScriptTarget& crate = r.steps[1].target;
+    EXPECT_FALSE(crate.isLevelPoint());
+    EXPECT_EQ(crate.path(), "[Root]/Level Root/Level03/Gameplay/Crate");
+    ASSERT_TRUE(crate.offset.has_value());
+    EXPECT_FLOAT_EQ(crate.offset->dy, -1.0f);
+    EXPECT_FLOAT_EQ(r.steps[1].to.offset->dx, -0.25f);
+    EXPECT_EQ(r.steps[2].target.path(), "[Root]/Box+Lid");
+    EXPECT_FALSE(r.steps[2].target.offset.has_value());
+
+    for (const char* bad : {"1 tap @+1", "1 tap @+x,2", "1 tap @+1,2,3"}) {
+        EXPECT_EQ(ParseScript(bad, "s").error,
+                  std::string("s:1: expected a level point @+X,Y, got '") + (bad + 6) + "'")
+            << bad;
+    }
+}
+
 TEST(ScriptTest, ErrorsNameFileAndLine) {
     struct Case {
         const char* text;
