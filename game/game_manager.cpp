@@ -14,6 +14,8 @@
 #include "game/level_manager.h"
 #include "game/user_data.h"
 #include "mechanics/fitting/background_filler.h"
+#include "mechanics/fitting/level_scale.h"
+#include "mechanics/fitting/screen_refit.h"
 #include "services/analytics/analytics_manager.h"
 
 namespace tug {
@@ -132,12 +134,11 @@ bool GameManager::SpawnCurrentLevel() {
     if (GameObject* leftOver = levelObject.get(); leftOver && !leftOver->destroyPending()) {
         Destroy(leftOver);
     }
+    // A window resized since the last level: this level is fitted to the screen as it is now.
+    RefitScreen();
     GameObject* instance = Instantiate(*CurrentLevel.LevelPrefab, RootTransform.get());
     levelObject = instance;
-    if (BackgroundFiller::BalanceRatio.has_value()) {
-        const float v = *BackgroundFiller::BalanceRatio;
-        instance->transform()->setLocalScale({v, v, 0.0f});
-    }
+    ApplyLevelScale(*instance, BackgroundFiller::BalanceRatio);
     return true;
 }
 

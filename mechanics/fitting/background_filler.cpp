@@ -11,8 +11,20 @@ TUG_COMPONENT(BackgroundFiller, Component)
 
 void BackgroundFiller::Awake() {
     spriteRenderer = GetComponent<SpriteRenderer>();
+    Fit();
+}
+
+void BackgroundFiller::Fit() {
+    const bool refit =
+        screenWidth_ != 0 && (screenWidth_ != Screen::width() || screenHeight_ != Screen::height());
+    screenWidth_ = Screen::width();
+    screenHeight_ = Screen::height();
     const float aspect = static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
-    if (aspect < kDesignAspect) BalanceRatio = aspect / kDesignAspect;
+    if (aspect < kDesignAspect) {
+        BalanceRatio = aspect / kDesignAspect;
+    } else if (refit) {
+        BalanceRatio.reset();
+    }
 
     if (!fitting_detail::VisibleHalfExtents(screenSize)) {
         Log::Warning("BackgroundFiller on '" + name() + "' found no main camera; not stretched");

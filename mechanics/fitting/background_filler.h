@@ -17,7 +17,7 @@ class BackgroundFiller : public Component {
     /// Width over height of the screen the game is designed for (9:16).
     static constexpr float kDesignAspect = 0.5625f;
     /// Screen aspect / 9:16 once a filler was created on a narrower screen; empty until then.
-    /// Shared by the whole program and never cleared.
+    /// Shared by the whole program; cleared only by a refit on a screen that has become wider.
     static inline std::optional<float> BalanceRatio;
 
     /// The sprite renderer on the same object, taken when created.
@@ -25,7 +25,15 @@ class BackgroundFiller : public Component {
     /// Half the visible width and height, world units.
     Vector2 screenSize{};
 
+    /// Fits to the screen as it is now. A screen that changed since the last fit gives the
+    /// ratio afresh: empty again on a screen as wide as 9:16 or wider.
+    void Fit();
+
     void Awake() override;
+
+  private:
+    int screenWidth_ = 0;
+    int screenHeight_ = 0;
 };
 
 }  // namespace tug

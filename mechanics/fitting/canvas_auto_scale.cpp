@@ -25,10 +25,24 @@ void CanvasAutoScale::Awake() {
     } else {
         Log::Warning("CanvasAutoScale on '" + name() + "' has no Canvas");
     }
+    Fit();
+}
+
+void CanvasAutoScale::Fit() {
+    CanvasScaler* authoredScaler = scaler.get();
+    if (authoredScaler != nullptr && !authored_) {
+        authoredWeight_ = authoredScaler->matchWidthOrHeight;
+        authored_ = true;
+    }
+    if (authoredScaler != nullptr) authoredScaler->matchWidthOrHeight = authoredWeight_;
     const float tallness =
         static_cast<float>(Screen::height()) / static_cast<float>(Screen::width());
     if (tallness > 2.0f) {
         if (CanvasScaler* s = scaler.get()) s->matchWidthOrHeight = 0.0f;
+    } else if (tallness < kWideTallness) {
+        // Wider than the design: the level is fitted to the height, so the interface is too,
+        // and the header keeps to the strip above the level that it has on the design screen.
+        if (CanvasScaler* s = scaler.get()) s->matchWidthOrHeight = 1.0f;
     }
 }
 

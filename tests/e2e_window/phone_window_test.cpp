@@ -454,7 +454,9 @@ const Resolution kResolutions[] = {
 };
 
 // On a screen narrower than 9:16 every level is shrunk to fit the width, so level 1 takes the
-// same share of the width as on the 9:16 screen and its basket stays on the screen.
+// same share of the width as on the 9:16 screen and its basket stays on the screen; on a screen
+// taller than 1:2 the camera's letterbox band (as tall as the width allows at 1:2) shrinks it by
+// the band's height as well.
 TEST(LevelFittingTest, LevelOneKeepsItsShareOfTheWidthOnNarrowScreens) {
     LevelFrame reference;
     std::string error;
@@ -464,7 +466,8 @@ TEST(LevelFittingTest, LevelOneKeepsItsShareOfTheWidthOnNarrowScreens) {
         if (phone.width * 16 >= phone.height * 9) continue;
         LevelFrame frame;
         ASSERT_TRUE(MeasureLevelFrame(phone.width, phone.height, frame, error)) << error;
-        EXPECT_NEAR(frame.scale / phone.width, share, share * 0.01) << phone.name;
+        const double band = std::min(1.0, 2.0 * phone.width / phone.height);
+        EXPECT_NEAR(frame.scale / phone.width, share * band, share * 0.01) << phone.name;
     }
 }
 

@@ -4,6 +4,7 @@
 // screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/core/template.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/collider2d.h"
+#include "engine/physics/physics2d.h"
 #include "engine/physics/physics2d_system.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/platform/screen.h"
@@ -26,6 +28,8 @@
 #include "mechanics/fitting/canvas_auto_scale.h"
 #include "mechanics/fitting/environment.h"
 #include "mechanics/fitting/fitting_types.h"
+#include "mechanics/fitting/level_scale.h"
+#include "mechanics/fitting/screen_refit.h"
 
 namespace tug {
 namespace {
@@ -59,14 +63,14 @@ class FittingTest : public WorldTest {
     Environment* MakeWalls() {
         return GameObject::Create("Environment")->AddComponent<Environment>();
     }
-    /// A camera canvas authored to match the height (weight 1) at 1080 x 1920.
-    CanvasAutoScale* MakeCanvas() {
+    /// A camera canvas authored to match the height (weight 1, or `weight`) at 1080 x 1920.
+    CanvasAutoScale* MakeCanvas(float weight = 1.0f) {
         GameObject* go = GameObject::CreateUI("Canvas");
         go->AddComponent<Canvas>();
         auto* scaler = go->AddComponent<CanvasScaler>();
         scaler->uiScaleMode = CanvasScaleMode::ScaleWithScreenSize;
         scaler->referenceResolution = {1080.0f, 1920.0f};
-        scaler->matchWidthOrHeight = 1.0f;
+        scaler->matchWidthOrHeight = weight;
         return go->AddComponent<CanvasAutoScale>();
     }
 
@@ -116,9 +120,10 @@ TEST_P(OnScreen, FitsThePlayAreaAndTheInterface) {
     EXPECT_NEAR(size.x, 2.0f * c.halfExtents.x, 1e-3f);
     EXPECT_NEAR(size.y, 2.0f * c.halfExtents.y, 1e-3f);
 
-    // Four walls 0.2 thick just outside the visible edges.
-    const float w = c.halfExtents.x;
-    const float h = c.halfExtents.y;
+    // Four walls 0.2 thick just outside the visible edges, never wider than the designed field
+    // (9:16 at half-height 5).
+    const float w = std::min(c.halfExtents.x, 2.8125f);
+    const float h = std::min(c.halfExtents.y, 5.0f);
     const std::vector<BoxCollider2D*> boxes = walls->gameObject()->GetComponents<BoxCollider2D>();
     ASSERT_EQ(boxes.size(), 4u);
     const Vector2 offsets[] = {{0, -0.1f - h}, {0, h + 0.1f}, {-0.1f - w, 0}, {w + 0.1f, 0}};
@@ -169,6 +174,132 @@ INSTANTIATE_TEST_SUITE_P(
                    0.0f,
                    1.0f}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The game's canvases are authored to follow the width; on a screen wider than the design the
+// interface follows the height, as the level does, so its header takes no more of the screen
+// than on the design shape.
+TEST_F(FittingTest, TheInterfaceFollowsTheHeightOnWideScreens) {
+    struct Case {
+        int width, height;
+        float matchWeight;
+        float uiScale;
+    };
+    const Case cases[] = {
+        {1536, 2048, 1.0f, 2048.0f / 1920.0f},  // 3:4, a tablet
+        {1200, 1600, 1.0f, 1600.0f / 1920.0f},  // 3:4, smaller
+        {1080, 1920, 0.0f, 1.0f},               // the design shape keeps the authored weight
+        {540, 960, 0.0f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        Screen::SetSize(c.width, c.height);
+        MakeCamera();
+        CanvasAutoScale* ui = MakeCanvas(0.0f);
+        world.StepFrames(1);
+        EXPECT_FLOAT_EQ(ui->scaler->matchWidthOrHeight, c.matchWeight)
+            << c.width << "x" << c.height;
+        EXPECT_NEAR(ui->canvas->scaleFactor(), c.uiScale, 1e-4f) << c.width << "x" << c.height;
+    }
+}
+
+// A desktop window resized after the fitting: the camera keeps the fitted view whole in the
+// largest band of its shape, with bars above and below or at the sides, and the interface bound
+// to it follows at once. Back at the fitted size the view is as fitted.
+TEST_F(FittingTest, AResizeKeepsTheFittedViewWholeInALetterbox) {
+    struct Case {
+        int fitW, fitH, toW, toH;
+        Rect viewport;
+    };
+    const Case cases[] = {
+        {540,
+         960,
+         360,
+         960,
+         {0, (1 - 0.666667f) / 2, 1, 0.666667f}},                // narrower: bars above, below
+        {540, 960, 900, 600, {(1 - 0.375f) / 2, 0, 0.375f, 1}},  // wider: bars at the sides
+        {1080, 2400, 1080, 2160, {0, 0, 1, 1}},  // the fitted 1:2 band now fills the screen
+        {1080, 2400, 1080, 2400, {0, 0.05f, 1, 0.9f}},
+    };
+    for (const Case& c : cases) {
+        Screen::SetSize(c.fitW, c.fitH);
+        Camera* camera = MakeCamera();
+        CanvasAutoScale* ui = MakeCanvas(0.0f);
+        world.StepFrames(1);
+        Screen::SetSize(c.toW, c.toH);
+        world.StepFrames(1);
+        const std::string name = std::to_string(c.fitW) + "x" + std::to_string(c.fitH) + " to " +
+                                 std::to_string(c.toW) + "x" + std::to_string(c.toH);
+        EXPECT_NEAR(camera->rect.x, c.viewport.x, 1e-5f) << name;
+        EXPECT_NEAR(camera->rect.y, c.viewport.y, 1e-5f) << name;
+        EXPECT_NEAR(camera->rect.width, c.viewport.width, 1e-5f) << name;
+        EXPECT_NEAR(camera->rect.height, c.viewport.height, 1e-5f) << name;
+        EXPECT_EQ(ui->canvas->pixelRect().width, camera->pixelRect().width) << name;
+        EXPECT_EQ(ui->canvas->pixelRect().height, camera->pixelRect().height) << name;
+        Destroy(camera->gameObject());
+        Destroy(ui->gameObject());
+        world.StepFrames(1);
+    }
+}
+
+// The next level is fitted to the screen as it is then: the whole screen for the camera, the
+// ratio afresh (empty on a screen that has become wider than 9:16) and the interface's weight.
+TEST_F(FittingTest, ARefitFitsTheScreenAsItIsNow) {
+    Screen::SetSize(1080, 2400);
+    Camera* camera = MakeCamera();
+    MakeBackground();
+    CanvasAutoScale* ui = MakeCanvas(0.0f);
+    world.StepFrames(1);
+    ASSERT_TRUE(BackgroundFiller::BalanceRatio.has_value());
+    Screen::SetSize(900, 600);
+    world.StepFrames(1);
+    EXPECT_LT(camera->rect.width, 1.0f) << "letterboxed until the next level";
+    RefitScreen();
+    world.StepFrames(1);
+    EXPECT_EQ(camera->rect, (Rect{0, 0, 1, 1}));
+    EXPECT_FALSE(BackgroundFiller::BalanceRatio.has_value());
+    EXPECT_FLOAT_EQ(ui->scaler->matchWidthOrHeight, 1.0f) << "a wide screen follows the height";
+    Screen::SetSize(1080, 2340);
+    RefitScreen();
+    ASSERT_TRUE(BackgroundFiller::BalanceRatio.has_value());
+    EXPECT_NEAR(*BackgroundFiller::BalanceRatio, 0.820513f, 1e-4f);
+    EXPECT_NEAR(camera->rect.height, 0.923077f, 1e-5f);
+    EXPECT_FLOAT_EQ(ui->scaler->matchWidthOrHeight, 0.0f);
+}
+
+// A level is designed on a 9:16 field; shrunk to a tall screen's width, or shown on a wide
+// screen, its walls stay where the design put them in its own units, so it plays the same.
+TEST_F(FittingTest, TheWallsOfAScaledLevelStayOnTheDesignedField) {
+    struct Case {
+        int width, height;
+        float levelScale;
+    };
+    const Case cases[] = {{1080, 2340, 0.820513f}, {1080, 2400, 0.8f}, {1536, 2048, 1.0f}};
+    for (const Case& c : cases) {
+        Screen::SetSize(c.width, c.height);
+        MakeCamera();
+        GameObject* level = GameObject::Create("Level");
+        Environment* walls =
+            GameObject::Create("Walls", level->transform())->AddComponent<Environment>();
+        level->transform()->setLocalScale({c.levelScale, c.levelScale, 0.0f});
+        world.StepFrames(1);
+        EXPECT_NEAR(walls->screenSize.x, 2.8125f, 1e-3f) << c.width << "x" << c.height;
+        EXPECT_NEAR(walls->screenSize.y, 5.0f, 1e-3f) << c.width << "x" << c.height;
+        const std::vector<BoxCollider2D*> boxes =
+            walls->gameObject()->GetComponents<BoxCollider2D>();
+        ASSERT_EQ(boxes.size(), 4u);
+        EXPECT_NEAR(boxes[3]->offset().x, 2.8125f + 0.1f, 1e-3f) << "the right wall";
+        EXPECT_NEAR(boxes[0]->offset().y, -5.1f, 1e-3f) << "the floor";
+    }
+}
+
+// A level's gravity is scaled with it: in its own units it falls as on the design screen.
+TEST_F(FittingTest, ALevelPlaysAtItsScaleWithGravityScaledToo) {
+    GameObject* level = GameObject::Create("Level");
+    ApplyLevelScale(*level, 0.8f);
+    EXPECT_EQ(level->transform()->localScale(), (Vector3{0.8f, 0.8f, 0.0f}));
+    EXPECT_NEAR(Physics2D::gravity().y, -9.81f * 0.8f, 1e-4f);
+    ApplyLevelScale(*GameObject::Create("Next"), std::nullopt);
+    EXPECT_NEAR(Physics2D::gravity().y, -9.81f, 1e-4f);
+}
 
 TEST_F(FittingTest, AWiderScreenLeavesAnEarlierBalanceRatio) {
     Screen::SetSize(1080, 2340);
