@@ -1,5 +1,7 @@
 #include "mechanics/water/water_spawner.h"
 
+#include <cmath>
+
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/log/log.h"
@@ -22,8 +24,27 @@ void RegisterWaterSpawnerTypes() {
 
 void WaterSpawner::Awake() {
     Spawner = GetComponent<WaterEmitter>();
-    if (!Spawner)
+    if (!Spawner) {
         Log::Warning("WaterSpawner on '" + name() + "' has no WaterEmitter on its object");
+        return;
+    }
+    const WaterEmitter& e = *Spawner;
+    authoredRadius_ = e.dropRadius;
+    authoredNozzle_ = e.nozzleWidth;
+    authoredDensity_ = e.density;
+    authoredVelocityX_ = e.initialVelocity.x;
+    authoredVelocityY_ = e.initialVelocity.y;
+    authored_ = true;
+}
+
+void WaterSpawner::ApplyScale(float scale) {
+    WaterEmitter* e = Spawner.get();
+    if (e == nullptr || !authored_ || !(scale > 0.0f) || !std::isfinite(scale)) return;
+    e->dropRadius = authoredRadius_ * scale;
+    e->nozzleWidth = authoredNozzle_ * scale;
+    // Each drop's mass stays as authored, so the water weighs and pushes as the level expects.
+    e->density = authoredDensity_ / (scale * scale);
+    e->initialVelocity = {authoredVelocityX_ * scale, authoredVelocityY_ * scale};
 }
 
 void WaterSpawner::OnEnable() {
@@ -42,6 +63,7 @@ void WaterSpawner::Play() {
     WaterEmitter* emitter = Spawner.get();
     if (emitter == nullptr) return;
     emitter->StopEmitting();
+    ApplyScale(std::fabs(transform()->lossyScale().x));
     emitter->SetupPool();
     emitter->Emit();
 }

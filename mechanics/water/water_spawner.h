@@ -7,6 +7,11 @@
 //              otherwise stay on screen when a level object is switched off)
 //   Play()     the old water discarded, a fresh stream poured from where the spout is now
 //   destroyed  the pool set up again, so this level's drops go with it
+//
+// The water keeps its level's proportions: a stream is poured at the scale of the spout's object
+// (a level shrunk to fit a narrow screen shrinks its water with it), with drops and nozzle that
+// scale with the level, the same total mass, and launch speeds that scale with it too: the
+// level's gravity is scaled as well, so the streams follow the same paths in the same time.
 #include <string>
 
 #include "engine/core/component.h"
@@ -37,11 +42,23 @@ class WaterSpawner : public Component {
     void MoveTo(const std::string& path);
 
   protected:
+    /// Scales the emitter's authored sizes, speeds and density by `scale`.
+    void ApplyScale(float scale);
+
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
     void OnDestroy() override;
+
+  private:
+    // The emitter's values as authored, at scale 1.
+    float authoredRadius_ = 0.0f;
+    float authoredNozzle_ = 0.0f;
+    float authoredDensity_ = 0.0f;
+    float authoredVelocityX_ = 0.0f;
+    float authoredVelocityY_ = 0.0f;
+    bool authored_ = false;
 };
 
 /// Links in WaterSpawner so that content can name it.

@@ -85,6 +85,24 @@ TEST_F(WaterSpawnerTest, PlayOnAwakePoursBeforeTheFirstFrame) {
     for (Vector2 p : LivePositions()) EXPECT_NEAR(p.y, 3.0f, 1.0f) << "a block at the spout";
 }
 
+// A level shrunk to fit a narrow screen pours water at its own scale: drops and nozzle shrink
+// with it, each drop keeps its mass and the launch speed scales as the level's gravity does;
+// pouring again at another scale starts from the authored values, not from the last pour.
+TEST_F(WaterSpawnerTest, TheWaterTakesTheScaleOfItsLevel) {
+    Level(kStream, false);
+    const float radius = emitter()->dropRadius;
+    const float nozzle = emitter()->nozzleWidth;
+    const float density = emitter()->density;
+    for (float scale : {0.8f, 0.5f, 1.0f}) {
+        level->transform()->setLocalScale({scale, scale, 0.0f});
+        spawner()->Play();
+        EXPECT_FLOAT_EQ(emitter()->dropRadius, radius * scale) << scale;
+        EXPECT_FLOAT_EQ(emitter()->nozzleWidth, nozzle * scale) << scale;
+        EXPECT_FLOAT_EQ(emitter()->density * scale * scale, density) << scale;
+        EXPECT_FLOAT_EQ(emitter()->initialVelocity.y, -0.5f * scale) << scale;
+    }
+}
+
 TEST_F(WaterSpawnerTest, WithoutPlayOnAwakeWaterWaitsForPlayCalledByName) {
     Level(kBlock, false);
     world.Step(0.5);
