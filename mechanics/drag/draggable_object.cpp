@@ -44,7 +44,7 @@ void DraggableObject::OnMouseDrag() {
         isDragging = true;
         clickPosition = pointer - objectPosition;
         if (joint != nullptr) {
-            joint->setMaxForce(maxForce);
+            joint->setMaxForce(maxForce * drag_detail::LevelScale(*transform()));
             joint->setDampingRatio(dampingRatio);
             joint->setFrequency(frequency);
         }
@@ -64,7 +64,7 @@ void DraggableObject::Update() {
     isDragging = false;
     if (TargetJoint2D* joint = TargetJoint.get()) {
         joint->setTarget(baseTarget);
-        joint->setMaxForce(kReturnMaxForce);
+        joint->setMaxForce(kReturnMaxForce * drag_detail::LevelScale(*transform()));
         joint->setDampingRatio(kReturnDampingRatio);
         joint->setFrequency(kReturnFrequency);
     }

@@ -44,7 +44,7 @@ void DraggableObjectNoReback::OnMouseDrag() {
         marker->transform()->SetParent(self, true);
         positionPoint = marker;
         if (joint != nullptr) {
-            joint->setMaxForce(maxForce);
+            joint->setMaxForce(maxForce * drag_detail::LevelScale(*transform()));
             joint->setDampingRatio(dampingRatio);
             joint->setFrequency(frequency);
         }

@@ -1,5 +1,8 @@
 #include "mechanics/drag/pointer_world.h"
 
+#include <cmath>
+
+#include "engine/core/transform.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 
@@ -17,6 +20,12 @@ bool PointerWorldPosition(Vector2& out) {
     if (!PointerWorldPosition(world)) return false;
     out = world.xy();
     return true;
+}
+
+float LevelScale(const Transform& object) {
+    const Transform* parent = object.parent();
+    const float scale = parent != nullptr ? std::fabs(parent->lossyScale().x) : 1.0f;
+    return scale > 0.0f && std::isfinite(scale) ? scale : 1.0f;
 }
 
 }  // namespace tug::drag_detail

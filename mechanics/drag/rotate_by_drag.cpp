@@ -5,7 +5,9 @@
 
 #include "engine/core/field_codec.h"
 #include "engine/core/transform.h"
+#include "engine/render/camera.h"
 #include "engine/time/time.h"
+#include "mechanics/drag/pointer_world.h"
 
 namespace tug {
 
@@ -52,8 +54,20 @@ void RotateByDrag::OnBeginDrag(PointerEventData& /*eventData*/) {
 }
 
 void RotateByDrag::OnDrag(PointerEventData& eventData) {
-    _rotationVelocity = eventData.delta.x * rotationSpeed;
+    _rotationVelocity = ReferencePixels(eventData.delta.x) * rotationSpeed;
     Turn();
+}
+
+float RotateByDrag::ReferencePixels(float devicePixels) const {
+    Camera* camera = Camera::main();
+    if (camera == nullptr) return devicePixels;
+    // A level shrunk to fit a narrow screen shows its design smaller.
+    const float scale = drag_detail::LevelScale(*transform());
+    // The designed view is as high as the camera's view and kDesignAspect as wide.
+    const float designWidthPixels =
+        kDesignAspect * scale * static_cast<float>(camera->pixelHeight());
+    if (!(designWidthPixels > 0.0f)) return devicePixels;
+    return devicePixels * kReferWidth / designWidthPixels;
 }
 
 void RotateByDrag::OnEndDrag(PointerEventData& /*eventData*/) {

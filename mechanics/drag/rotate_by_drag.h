@@ -1,6 +1,8 @@
 #pragma once
 // RotateByDrag: spins its object about one axis by horizontal drags of the UI pointer, then lets
 // the spin run down by rotationDamping degrees per second each frame once the drag has ended.
+// Drags are measured in reference pixels, referWidth across the level's designed width, so a
+// swipe across the box turns it as far on every screen however many device pixels it covers.
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
 #include "engine/math/vector.h"
@@ -18,7 +20,11 @@ class RotateByDrag : public Component,
     static void Reflect(TypeBuilder<RotateByDrag>& t);
 
     Axis axis = Axis::Z;
-    /// Degrees per pixel of horizontal pointer movement.
+    /// Reference pixels across the level's designed width (the design screen's width).
+    static constexpr float kReferWidth = 512.0f;
+    /// Width over height of the designed view.
+    static constexpr float kDesignAspect = 0.5625f;
+    /// Degrees per reference pixel of horizontal pointer movement.
     float rotationSpeed = 0.0f;
     /// How fast the spin runs down: the velocity drops by rotationDamping x frame time a frame.
     float rotationDamping = 0.0f;
@@ -32,6 +38,10 @@ class RotateByDrag : public Component,
     void OnDrag(PointerEventData& eventData) override;
     void OnEndDrag(PointerEventData& eventData) override;
     void Update() override;
+
+    /// Reference pixels of a horizontal movement of `devicePixels` on the screen, for this
+    /// object's level as the main camera shows it (device pixels without a camera).
+    float ReferencePixels(float devicePixels) const;
 
   private:
     /// Turns the object by -_rotationVelocity degrees about rotationAxis in its own space.

@@ -13,6 +13,7 @@
 #include "engine/input/input_system.h"
 #include "engine/physics/physics2d.h"
 #include "engine/platform/screen.h"
+#include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/register_render_types.h"
 #include "engine/testing/world_test.h"
@@ -107,6 +108,43 @@ INSTANTIATE_TEST_SUITE_P(
     RotateByDrag, SpinRunDown,
     ::testing::Values(SpinCase{"Positive", 40.0f, {17, 14, 11, 8, 5, 2, 0}, 20 + 57},
                       SpinCase{"Negative", -40.0f, {-17, -14, -11, -8, -5, -2, 1, 0}, -20 - 56}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// With the gameplay camera, drags are measured in reference pixels, 512 across the designed
+// width of the level as it shows on the screen, whatever the screen's pixels.
+struct ReferenceCase {
+    const char* name;
+    int width, height;
+    float levelScale;
+    float devicePixels;  // a drag across the level's designed width on this screen
+};
+
+class ReferencePixels : public ::testing::TestWithParam<ReferenceCase> {};
+
+TEST_P(ReferencePixels, ADragAcrossTheLevelIs512ReferencePixelsOnEveryScreen) {
+    const ReferenceCase& c = GetParam();
+    TestWorld world;
+    Screen::SetSize(c.width, c.height);
+    GameObject* eye = GameObject::Create("Main Camera");
+    eye->setTag("MainCamera");
+    eye->AddComponent<Camera>()->orthographicSize = 5.0f;
+    GameObject* level = GameObject::Create("Level");
+    level->transform()->setLocalScale({c.levelScale, c.levelScale, 0.0f});
+    GameObject* box = GameObject::Create("Box", level->transform());
+    auto* turn = box->AddComponent<RotateByDrag>();
+    EXPECT_NEAR(turn->ReferencePixels(c.devicePixels), 512.0f, 0.5f);
+    EXPECT_NEAR(turn->ReferencePixels(-c.devicePixels / 4), -128.0f, 0.2f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RotateByDrag, ReferencePixels,
+    ::testing::Values(ReferenceCase{"Design540x960", 540, 960, 1.0f, 540.0f},
+                      ReferenceCase{"Design1080x1920", 1080, 1920, 1.0f, 1080.0f},
+                      // the level is shrunk to the width of a tall screen
+                      ReferenceCase{"Tall1080x2340", 1080, 2340, 1080.0f / 2340.0f / 0.5625f,
+                                    1080.0f},
+                      // a wide screen shows the level at the height's scale, narrower than it
+                      ReferenceCase{"Wide1536x2048", 1536, 2048, 1.0f, 2048.0f * 0.5625f}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct AxisCase {
