@@ -1,5 +1,6 @@
-// Every level solution under content/solutions wins its level in the real binary, and the same
-// level left alone is not won. One test per solution file, so ctest runs them side by side.
+// Every level solution under content/solutions wins its level in the real binary on every phone
+// shape, the same level left alone is not won, and a level looked at for a while without input is
+// still won by its solution. One test per solution file and shape, so ctest runs them side by side.
 //
 // A solution content/solutions/level_NN.script (bonus_NN.script for bonus level NN) is a script
 // of docs/script-format.md played from the home screen of a data folder whose saved progress is
@@ -53,15 +54,22 @@ constexpr double kBonusVideo = 5.0;
 /// The step that presses the bonus offer's play button.
 constexpr const char* kBonusPlayButton = "ScreenBonusLevel/PlayBonusButton";
 
+/// The phone shapes every level must play on: 9:16 at two sizes, two taller ones and a tablet.
+constexpr const char* kShapes[] = {"540x960", "1080x1920", "1080x2340", "1080x2400", "1536x2048"};
+
+/// Levels whose point is timing, so waiting loses them (docs/levels.md names them and why).
+const std::vector<std::string> kTimedLevels = {};
+
 struct Solution {
     std::string name;  // "level_04"
     std::string file;
     int level = 0;
     bool bonus = false;
+    std::string screen = "540x960";
 };
 
 void PrintTo(const Solution& s, std::ostream* os) {
-    *os << s.file;
+    *os << s.file << " at " << s.screen;
 }
 
 std::vector<Solution> Solutions() {
@@ -77,7 +85,8 @@ std::vector<Solution> Solutions() {
             continue;
         const std::string digits = stem.substr(6);
         if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-        out.push_back({stem, entry.path().string(), std::stoi(digits), bonus});
+        for (const char* screen : kShapes)
+            out.push_back({stem, entry.path().string(), std::stoi(digits), bonus, screen});
     }
     std::sort(out.begin(), out.end(),
               [](const Solution& a, const Solution& b) { return a.name < b.name; });
@@ -125,7 +134,8 @@ ProcessResult Play(const Solution& s, const std::string& script, double seconds,
     WriteText(dir.file("run.script"), script);
     std::ostringstream length;
     length << seconds;
-    std::vector<std::string> args = {"--headless", "--seed", "7", "--data-dir", dir.path()};
+    std::vector<std::string> args = {"--headless", "--seed",     "7",       "--screen",
+                                     s.screen,     "--data-dir", dir.path()};
     args.insert(args.end(), {"--script", dir.file("run.script"), "--trace", dir.file("trace.jsonl"),
                              "--seconds", length.str()});
     if (s.bonus) {
@@ -197,8 +207,39 @@ TEST_P(LevelSolutionTest, LevelLeftAloneIsNotWon) {
         << "level " << s.level << " won without any input: " << Text(WonLevels(trace));
 }
 
+TEST_P(LevelSolutionTest, SolutionStillWinsAfterTheLevelWasLeftAlone) {
+    const Solution& s = GetParam();
+    if (std::find(kTimedLevels.begin(), kTimedLevels.end(), s.name) != kTimedLevels.end()) {
+        GTEST_SKIP() << s.name << " is a level of timing: waiting loses it";
+    }
+    const std::vector<Step> steps = ReadSteps(ReadText(s.file));
+    // The steps up to the level's start (the start tap, or a bonus level's play press) as they
+    // stand, every later one kIdleSeconds later.
+    std::size_t start = 1;
+    for (std::size_t i = 0; s.bonus && i < steps.size(); ++i) {
+        if (steps[i].text.find(kBonusPlayButton) != std::string::npos) start = i;
+    }
+    ASSERT_LT(start, steps.size()) << s.file << ": no start step";
+    std::ostringstream script;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        script << steps[i].time + (i > start ? kIdleSeconds : 0.0) << " " << steps[i].text << "\n";
+    }
+    TempDir dir;
+    std::string trace;
+    ProcessResult r =
+        Play(s, script.str(), (s.bonus ? kMaxBonusRunSeconds : kMaxRunSeconds) + kIdleSeconds, dir,
+             trace);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<int> won = WonLevels(trace);
+    const int expected = s.bonus ? -s.level : s.level;
+    EXPECT_NE(std::find(won.begin(), won.end(), expected), won.end())
+        << s.file << " no longer wins after " << kIdleSeconds
+        << " s without input; levels won (bonus negative): " << Text(won) << "\n"
+        << r.err;
+}
+
 std::string NameOf(const ::testing::TestParamInfo<Solution>& info) {
-    return info.param.name;
+    return info.param.name + "_" + info.param.screen;
 }
 
 // No solutions at all fails here too: an empty suite is reported as uninstantiated.
@@ -229,6 +270,7 @@ TEST(LevelCatalogueTest, EveryLevelHasOneSolutionAndEverySolutionALevel) {
     ASSERT_FALSE(expected.empty()) << "no levels read from content/levels/catalogue.json";
     std::vector<std::string> found;
     for (const Solution& s : Solutions()) found.push_back(s.name);
+    found.erase(std::unique(found.begin(), found.end()), found.end());
     std::vector<std::string> missing, extra;
     std::set_difference(expected.begin(), expected.end(), found.begin(), found.end(),
                         std::back_inserter(missing));
