@@ -17,8 +17,10 @@ TEST(TraceKindsTest, ScenesAndPopupsAsTheyComeAndGo) {
     WriteText(dir.file("run.script"), R"(0 await "[Root]/PlayButton"
 +0.5 click "[Root]/PlayButton"
 +0 await "[Root]/Level Root/Level01/StartScreen/StartButton"
-+0.5 click "[Root]/Interface/Header/PauseButton"
-+1 click "[PopupManager]/PopupRoot/PopupPause/Content/Resume"
++0 await "[Root]/Interface/Header/PauseButton"
++0.2 click "[Root]/Interface/Header/PauseButton"
++0 await "[PopupManager]/PopupRoot/PopupPause/Content/Resume"
++0.2 click "[PopupManager]/PopupRoot/PopupPause/Content/Resume"
 +1 quit
 )");
     ProcessResult r = RunTug({"--headless", "--seed", "1", "--data-dir", dir.file("data"),
