@@ -35,6 +35,7 @@ constexpr int kReferenceWidth = 540;
 constexpr int kReferenceHeight = 960;
 /// The interface canvases are laid out on 1080 x 1920 and scaled to the screen's width.
 constexpr double kCanvasWidth = 1080.0;
+constexpr double kCanvasHeight = 1920.0;
 /// Level01/Gameplay/Ground lies this many world units below the level's origin, and
 /// Level01/Gameplay/BasketRight at (2.25, -3.0); BasketLeft is at (0.75, -3.0).
 constexpr double kGroundDepth = 3.75;
@@ -310,9 +311,34 @@ Color32 At(const Image& image, Point p) {
 }
 
 /// A point of the interface canvas, given from its centre in canvas units (y up).
-Point Canvas(const Image& image, double x, double y) {
+/// Where the in-game interface lies on a picture of the whole window: screens taller than 1:2
+/// show the game in a centred band of that shape, and on screens wider than 9:16 the interface
+/// follows the height instead of the width.
+struct InterfaceFrame {
+    double scale = 1.0;  ///< window pixels per canvas unit
+    double top = 0.0;    ///< the band's first row
+    double height = 0.0;
+};
+
+InterfaceFrame FrameOf(const Image& image) {
+    InterfaceFrame f;
+    f.height = std::min(static_cast<double>(image.height), 2.0 * image.width);
+    f.top = (image.height - f.height) / 2.0;
+    const bool wide = image.height * 9.0 < image.width * 16.0 - 1e-6;
+    f.scale = wide ? f.height / kCanvasHeight : image.width / kCanvasWidth;
+    return f;
+}
+
+/// A point of the home screen's canvas, which covers the whole window and follows its width.
+Point HomeCanvas(const Image& image, double x, double y) {
     const double s = image.width / kCanvasWidth;
     return {image.width / 2.0 + x * s, image.height / 2.0 - y * s};
+}
+
+/// A point of the in-game interface's canvas.
+Point Canvas(const Image& image, double x, double y) {
+    const InterfaceFrame f = FrameOf(image);
+    return {image.width / 2.0 + x * f.scale, f.top + f.height / 2.0 - y * f.scale};
 }
 
 int CountNear(const Image& image, int x0, int y0, int x1, int y1, Color32 colour) {
@@ -426,8 +452,8 @@ TEST_P(PhoneWindowTest, FiveLevelsInARowFromTheHomeScreen) {
     EXPECT_EQ(complete.height, height);
 
     // The home screen: its background and the green PLAY button (left of its label).
-    EXPECT_COLOUR(home, Canvas(home, -480, 300), kBlue, "the home background");
-    EXPECT_COLOUR(home, Canvas(home, -230, -480), kGreen, "the PLAY button");
+    EXPECT_COLOUR(home, HomeCanvas(home, -480, 300), kBlue, "the home background");
+    EXPECT_COLOUR(home, HomeCanvas(home, -230, -480), kGreen, "the PLAY button");
 
     // Level 1 in play: the deep blue around the field, its green ground and a white basket wall.
     EXPECT_COLOUR(level, window.ToScreen({-2.0, -1.5}), kBlue, "the level's background");
@@ -437,12 +463,13 @@ TEST_P(PhoneWindowTest, FiveLevelsInARowFromTheHomeScreen) {
     // The completion screen of level 5: the orange NEXT button (left of its label), the green
     // "LEVEL COMPLETE!" heading, and no white left over from the transition.
     EXPECT_COLOUR(complete, Canvas(complete, -260, -365), kOrange, "the NEXT button");
-    const double s = complete.width / kCanvasWidth;
-    EXPECT_GT(CountNear(complete, 0, static_cast<int>(60 * s), complete.width,
-                        static_cast<int>(260 * s), kGreen),
+    const InterfaceFrame frame = FrameOf(complete);
+    const double s = frame.scale;
+    EXPECT_GT(CountNear(complete, 0, static_cast<int>(frame.top + 60 * s), complete.width,
+                        static_cast<int>(frame.top + 260 * s), kGreen),
               static_cast<int>(2000 * s * s))
         << "the LEVEL COMPLETE! heading";
-    EXPECT_COLOUR(complete, (Point{complete.width * 0.04, complete.height * 0.96}), kBlue,
+    EXPECT_COLOUR(complete, (Point{complete.width * 0.04, frame.top + frame.height * 0.96}), kBlue,
                   "the completion background");
 }
 
