@@ -6,6 +6,7 @@
 #include "audio/sound_manager.h"
 #include "effects/pooling/effect.h"
 #include "engine/core/reflect.h"
+#include "engine/input/input_system.h"
 #include "engine/log/log.h"
 #include "game/game_manager.h"
 #include "game/level_manager.h"
@@ -101,6 +102,12 @@ void GameUIManager::OnLevelBonusStart() {
     SetActive(ScreenBonusLevel, true);
     SetActive(Header, false);
     SetActive(HeaderIngame, false);
+    // The offer covers the bonus level loaded behind it: its presses must not reach the level.
+    if (InputSystem* input = InputSystem::Current()) {
+        input->SetPressFilter([offer = ScreenBonusLevel](Vector2) {
+            return offer && offer->activeInHierarchy();
+        });
+    }
     if (AdsManager* ads = AdsManager::instance) ads->ShowMRECsBottom();
 }
 

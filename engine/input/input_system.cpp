@@ -171,7 +171,7 @@ void InputSystem::PreUpdate(World& world) {
 
 void InputSystem::DispatchColliders() {
     if (frame_.pressed) {
-        pressed_ = PickCollider();
+        pressed_ = KeepsPress(frame_.position) ? nullptr : PickCollider();
         dragging_ = false;
         if (GameObject* target = pressed_.get()) {
             SendToObject(target, &Component::OnMouseDown);

@@ -55,6 +55,12 @@ class InputSystem final : public WorldSystem {
     using PointerOverlay = std::function<bool(const PointerFrame& real)>;
     /// Sets the overlay (empty: none).
     void SetOverlay(PointerOverlay overlay) { overlay_ = std::move(overlay); }
+    /// Asked on each press (pixels, y up); true: the press stays with the interface above the
+    /// level and no collider is sent OnMouseDown (a screen that covers the level sets it).
+    using PressFilter = std::function<bool(Vector2 position)>;
+    void SetPressFilter(PressFilter filter) { pressFilter_ = std::move(filter); }
+    /// Whether a press at `position` would stay with the interface.
+    bool KeepsPress(Vector2 position) const { return pressFilter_ && pressFilter_(position); }
 
     /// The object that took the last press on a collider, while the pointer stays down.
     GameObject* pressedObject() const;
@@ -72,6 +78,7 @@ class InputSystem final : public WorldSystem {
     bool realHeld_ = false;  // the pointer is down (frame_.held is what the game is shown)
     bool gameHeld_ = false;  // the game was shown the pointer down last frame
     PointerOverlay overlay_;
+    PressFilter pressFilter_;
     bool overlayPress_ = false;  // the overlay took the press of the pointer held now
     Ref<GameObject> pressed_;
     bool dragging_ = false;  // OnMouseDown was sent; OnMouseDrag from the next frame on

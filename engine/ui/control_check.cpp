@@ -4,7 +4,14 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/input/input_system.h"
+#include "engine/physics/collider2d.h"
+#include "engine/physics/joint2d.h"
+#include "engine/physics/rigidbody2d.h"
 #include "engine/platform/screen.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_system.h"
@@ -22,21 +29,45 @@ std::string ObjectPath(const GameObject* object) {
 
 namespace {
 
-/// Whether the topmost graphic at `up` (pixels, y up) covers the whole screen: a modal layer
-/// (a popup's backdrop, a blocking panel) that puts everything under it out of reach on purpose.
-bool UnderModalLayer(EventSystem& events, Vector2 up, std::vector<RaycastResult>& hits) {
-    events.RaycastAll(up, hits);
-    if (hits.empty() || !hits.front().gameObject) return false;
-    auto* rect = dynamic_cast<RectTransform*>(hits.front().gameObject->transform());
-    Affine2 toScreen;
-    if (rect == nullptr || !UISystem::LocalToScreen(*rect, toScreen)) return false;
-    const Rect r = rect->rect();
-    const Vector2 a = toScreen.Apply({r.x, r.y});
-    const Vector2 b = toScreen.Apply({r.xMax(), r.yMax()});
-    const float w = static_cast<float>(Screen::width());
-    const float h = static_cast<float>(Screen::height());
-    return std::min(a.x, b.x) <= 0.5f && std::min(a.y, b.y) <= 0.5f &&
-           std::max(a.x, b.x) >= w - 0.5f && std::max(a.y, b.y) >= h - 0.5f;
+/// Whether `object` does something when pressed: it carries a component beyond the engine's
+/// drawing and physics parts (a draggable piece, a start button, a level's behaviour), or a
+/// body that moves. A static floor under a control takes a press and does nothing with it.
+bool RespondsToPresses(const GameObject& object) {
+    for (const auto& c : object.components()) {
+        const Component* component = c.get();
+        if (component == nullptr || dynamic_cast<const Transform*>(component) != nullptr ||
+            dynamic_cast<const Renderer*>(component) != nullptr ||
+            dynamic_cast<const Collider2D*>(component) != nullptr ||
+            dynamic_cast<const Joint2D*>(component) != nullptr ||
+            dynamic_cast<const MeshFilter*>(component) != nullptr ||
+            dynamic_cast<const SpriteMask*>(component) != nullptr) {
+            continue;
+        }
+        if (const auto* body = dynamic_cast<const Rigidbody2D*>(component)) {
+            if (body->bodyType() == RigidbodyType2D::Static) continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool Within(const GameObject* hit, const GameObject* object) {
+    for (const Transform* t = hit != nullptr ? hit->transform() : nullptr; t != nullptr;
+         t = t->parent()) {
+        if (t->gameObject() == object) return true;
+    }
+    return false;
+}
+
+/// Whether a graphic above `object` at `up` (pixels, y up) covers the whole screen: a modal
+/// layer (a popup's backdrop, a blocking panel) that puts everything under it out of reach on
+/// purpose. `hits` holds the raycast at `up`, topmost first.
+bool UnderModalLayer(const std::vector<RaycastResult>& hits, const GameObject* object) {
+    for (const RaycastResult& hit : hits) {
+        if (Within(hit.gameObject.get(), object)) return false;
+        if (EventSystem::SpansScreen(hit.gameObject.get())) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -58,12 +89,21 @@ std::vector<ControlCheck> CheckControls(const std::vector<ControlCover>& covers)
             up.y > static_cast<float>(Screen::height())) {
             continue;
         }
+        // A backdrop button over the whole screen (a tap beside a popup closes it) is meant to
+        // lie under the popup's own controls.
+        if (EventSystem::SpansScreen(object)) continue;
         ControlCheck check;
         check.path = ObjectPath(object);
         check.centre = {up.x, static_cast<float>(Screen::height()) - up.y};
         std::string error;
         if (!events->CanClick(button, &error)) {
-            if (UnderModalLayer(*events, up, hits)) continue;
+            // Its own graphics are not hit at its middle (a panel shrunk, faded away or not
+            // taking presses): not shown to press.
+            events->RaycastAll(up, hits);
+            const bool drawn = std::any_of(hits.begin(), hits.end(), [object](const auto& hit) {
+                return Within(hit.gameObject.get(), object);
+            });
+            if (!drawn || UnderModalLayer(hits, object)) continue;
             check.problem = error;
         } else {
             for (const ControlCover& cover : covers) {
@@ -73,11 +113,13 @@ std::vector<ControlCheck> CheckControls(const std::vector<ControlCover>& covers)
                 }
             }
         }
-        if (check.problem.empty()) {
+        // A press the input system keeps for the interface reaches no level object.
+        const InputSystem* input = InputSystem::Current();
+        if (check.problem.empty() && (input == nullptr || !input->KeepsPress(up))) {
             events->RaycastAll(up, hits);
             for (const RaycastResult& hit : hits) {
                 // Objects hit through a camera's collider raycaster are the level's.
-                if (hit.canvas == nullptr && hit.gameObject) {
+                if (hit.canvas == nullptr && hit.gameObject && RespondsToPresses(*hit.gameObject)) {
                     check.problem =
                         "over the level object '" + ObjectPath(hit.gameObject.get()) + "'";
                     break;

@@ -3,10 +3,12 @@
 // active, interactable Button on the canvases, checked as a finger would meet it. A control is
 // clear when the pointer at its centre reaches the button itself (no other widget or popup on
 // top), the centre lies under none of the given cover rectangles (views drawn above the
-// interface, such as ads), and no object of the level with a collider lies under it too (a
-// press there would reach that object as well). Controls off the screen, and controls under a
+// interface, such as ads), and no object of the level that responds to presses (anything more
+// than a static drawn shape) has a collider under it too (a press there would reach that object
+// as well, unless the input system keeps presses for the interface just then). Controls off the
+// screen or with nothing drawn at their middle (a panel shrunk or faded away), and controls under a
 // graphic that covers the whole screen (a popup's backdrop, a blocking panel), are out of reach
-// on purpose and are not listed.
+// on purpose and are not listed; nor are backdrop buttons that cover the whole screen.
 //
 //   std::vector<ControlCover> ads = {{"MRec", rect}};
 //   for (const ControlCheck& c : CheckControls(ads)) if (!c.clear) report(c.path, c.problem);

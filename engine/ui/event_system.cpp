@@ -1,6 +1,7 @@
 #include "engine/ui/event_system.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
@@ -9,6 +10,7 @@
 #include "engine/physics/collider2d.h"
 #include "engine/physics/physics2d.h"
 #include "engine/physics/physics2d_system.h"
+#include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -280,6 +282,29 @@ bool EventSystem::Pressable(Button* button, Vector2& screenPosition, std::string
         return fail("the button '" + object->name() + "' is covered by '" + top->name() + "'");
     }
     return true;
+}
+
+bool EventSystem::SpansScreen(const GameObject* object) {
+    auto* rect = object != nullptr ? dynamic_cast<RectTransform*>(object->transform()) : nullptr;
+    Affine2 toScreen;
+    if (rect == nullptr || !UISystem::LocalToScreen(*rect, toScreen)) return false;
+    const Rect r = rect->rect();
+    const Vector2 a = toScreen.Apply({r.x, r.y});
+    const Vector2 b = toScreen.Apply({r.xMax(), r.yMax()});
+    const float w = static_cast<float>(Screen::width());
+    const float h = static_cast<float>(Screen::height());
+    return std::min(a.x, b.x) <= 0.5f && std::max(a.x, b.x) >= w - 0.5f &&
+           std::abs(b.y - a.y) >= 0.75f * h;
+}
+
+bool EventSystem::OverModalLayer(Vector2 screenPosition) {
+    std::vector<RaycastResult> hits;
+    RaycastAll(screenPosition, hits);
+    for (const RaycastResult& hit : hits) {
+        // Hits without a canvas are the level's colliders.
+        if (hit.canvas != nullptr && SpansScreen(hit.gameObject.get())) return true;
+    }
+    return false;
 }
 
 bool EventSystem::CanClick(Button* button, std::string* error) {

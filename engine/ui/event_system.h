@@ -49,6 +49,12 @@ class EventSystem {
 
     /// Every graphic under `screenPosition` (pixels, y up), topmost first.
     void RaycastAll(Vector2 screenPosition, std::vector<RaycastResult>& results);
+    /// Whether a graphic under `screenPosition` (pixels, y up) covers the whole screen: a modal
+    /// layer (a popup's backdrop, a full-screen offer) whose presses must not reach the level.
+    bool OverModalLayer(Vector2 screenPosition);
+    /// Whether `object`'s rectangle spans the screen's width and most of its height: a modal
+    /// layer, or a backdrop (on a tall screen the interface may be letterboxed a little).
+    static bool SpansScreen(const GameObject* object);
     /// The topmost graphic's object under the pointer this frame (null when none).
     GameObject* currentOverGameObject() const;
     const PointerEventData& pointer() const { return pointer_; }

@@ -24,9 +24,11 @@ constexpr Color32 kOrange{255, 138, 61, 255};
 constexpr Color32 kGreen{61, 190, 122, 255};
 constexpr Color32 kBlack{0, 0, 0, 255};
 
-/// Density-independent pixels of a 360-wide phone, in output pixels.
-float Dp(int width) {
-    return std::max(1.0f, static_cast<float>(width) / 360.0f);
+/// Density-independent pixels in output pixels: a phone is 360 dp wide; a wider screen (a
+/// tablet) is at least 640 dp tall, so its ads keep their size against the screen's height.
+float Dp(int width, int height) {
+    return std::max(1.0f, std::min(static_cast<float>(width) / 360.0f,
+                                   static_cast<float>(height) / 640.0f));
 }
 
 /// A consent form the player answers on screen (in a window); a form answered by a script or by
@@ -46,7 +48,7 @@ const char* FullscreenName(MediationFormat format) {
 }  // namespace
 
 AdViewLayout::Item AdViewLayout::ConsentFormItem(int width, int height, bool privacyOptions) {
-    const float dp = Dp(width);
+    const float dp = Dp(width, height);
     const auto w = static_cast<float>(width);
     const auto h = static_cast<float>(height);
     Item item;
@@ -91,7 +93,7 @@ AdViewLayout AdViewLayout::Current(int width, int height) {
 
 AdViewLayout AdViewLayout::CurrentAds(int width, int height) {
     AdViewLayout layout;
-    const float dp = Dp(width);
+    const float dp = Dp(width, height);
     const auto w = static_cast<float>(width);
     const auto h = static_cast<float>(height);
     SimulatedMediation* mediation = Ads::simulatedMediation();
@@ -262,7 +264,7 @@ InputSystem::PointerOverlay AdViewsSystem::Overlay() {
 
 void AdViewsSystem::Draw(RenderDevice& device, const AdViewLayout& layout, GeometryBatch& batch) {
     if (layout.items.empty()) return;
-    const float dp = Dp(device.width());
+    const float dp = Dp(device.width(), device.height());
     batch.Clear();
     ShapeBuilder shapes(batch);
     struct Text {

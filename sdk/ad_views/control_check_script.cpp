@@ -45,7 +45,9 @@ bool Check(const std::vector<std::string>& words, std::string& error) {
     }
     nlohmann::json controls = nlohmann::json::array();
     int blocked = 0;
-    for (const ControlCheck& c : CheckControls(covers)) {
+    // A full-screen ad or a consent form takes every press: nothing under it is to be pressed.
+    const bool modal = layout.fullscreen() != nullptr || layout.consentForm() != nullptr;
+    for (const ControlCheck& c : modal ? std::vector<ControlCheck>{} : CheckControls(covers)) {
         nlohmann::json line = {
             {"path", c.path}, {"x", c.centre.x}, {"y", c.centre.y}, {"clear", c.clear}};
         if (!c.clear) {

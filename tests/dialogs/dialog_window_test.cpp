@@ -122,8 +122,8 @@ TEST_F(DialogWindowTest, EachDialogDrawsItsStateInTheWindow) {
     // Pause.
     PopupPause::Get()->Open();
     Image pause = Shot("pause");
-    EXPECT_TRUE(Near(At(pause, -250, 20), "#3DBE7A")) << "the green resume button";
-    EXPECT_TRUE(Near(At(pause, -250, -200), "#FF8A3D")) << "the orange home button";
+    EXPECT_TRUE(Near(At(pause, -250, 270), "#3DBE7A")) << "the green resume button";
+    EXPECT_TRUE(Near(At(pause, -250, 50), "#FF8A3D")) << "the orange home button";
     PopupPause::Get()->Hide(nullptr);
     world.Step(1.0);
 
@@ -131,9 +131,9 @@ TEST_F(DialogWindowTest, EachDialogDrawsItsStateInTheWindow) {
     SettingData::Set(SETTING::SOUND, false);
     PopupSettings::Get()->Open();
     Image settings = Shot("settings");
-    EXPECT_TRUE(Near(At(settings, 300, 290), "#B8BCC8")) << "the sound toggle shows OFF";
-    EXPECT_TRUE(Near(At(settings, 300, 120), "#3DBE7A")) << "the music toggle shows ON";
-    EXPECT_TRUE(Near(At(settings, 300, -50), "#3DBE7A")) << "the vibration toggle shows ON";
+    EXPECT_TRUE(Near(At(settings, 300, 470), "#B8BCC8")) << "the sound toggle shows OFF";
+    EXPECT_TRUE(Near(At(settings, 300, 330), "#3DBE7A")) << "the music toggle shows ON";
+    EXPECT_TRUE(Near(At(settings, 300, 190), "#3DBE7A")) << "the vibration toggle shows ON";
     PopupSettings::Get()->Close();
     world.Step(1.0);
 
@@ -152,11 +152,11 @@ TEST_F(DialogWindowTest, EachDialogDrawsItsStateInTheWindow) {
     PopupSelectLevel* list = PopupSelectLevel::Get();
     list->Open();
     Image top = Shot("level_list");
-    EXPECT_TRUE(Near(At(top, 300, 240), "#FF8A3D")) << "the selected level";
+    EXPECT_TRUE(Near(At(top, 300, 90), "#FF8A3D")) << "the selected level";
     world.Step(3.0);  // the simulated network fills the ad slots one after another
     list->RectContent->anchoredPosition.y = 1000.0f;  // scrolled down to the locked levels
     Image scrolled = Shot("level_list_scrolled");
-    EXPECT_TRUE(Near(At(scrolled, 300, 0), "#C9CCD6")) << "a locked level";
+    EXPECT_TRUE(Near(At(scrolled, 300, -150), "#C9CCD6")) << "a locked level";
     EXPECT_TRUE(list->nativeAds[0]->hasAD);
     list->Hide(nullptr);
     world.Step(1.0);
@@ -168,7 +168,7 @@ TEST_F(DialogWindowTest, EachDialogDrawsItsStateInTheWindow) {
     Shot("rating");
     rate->OnStarClick(2);
     Image rated = Shot("rating_feedback");
-    EXPECT_TRUE(Near(At(rated, -250, -850), "#3DBE7A")) << "the submit button turned green";
+    EXPECT_TRUE(Near(At(rated, -250, -765), "#3DBE7A")) << "the submit button turned green";
     rate->HidePopup();
     world.Step(1.0);
 

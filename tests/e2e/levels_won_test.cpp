@@ -111,7 +111,7 @@ TEST_F(WindowLevelsWonTest, TheThirdLevelsCompletionScreenInTheRealWindow) {
     const Color32 background{0x1E, 0x2A, 0x4A, 255}, orange{0xFF, 0x8A, 0x3D, 255},
         white{255, 255, 255, 255};
     EXPECT_TRUE(Near(Pixel(shot, 10, 950), background)) << "the white has faded";
-    EXPECT_TRUE(Near(Pixel(shot, 140, 662), orange)) << "the next-level button";
+    EXPECT_TRUE(Near(Pixel(shot, 140, 480), orange)) << "the next-level button";
     EXPECT_TRUE(Near(Pixel(shot, 60, 720), white)) << "the level's card behind it";
     EXPECT_FALSE(Near(Pixel(shot, 270, 290), Color32{0x3D, 0xBE, 0x7A, 255}))
         << "the completion picture has gone";

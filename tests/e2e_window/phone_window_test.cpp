@@ -462,7 +462,7 @@ TEST_P(PhoneWindowTest, FiveLevelsInARowFromTheHomeScreen) {
 
     // The completion screen of level 5: the orange NEXT button (left of its label), the green
     // "LEVEL COMPLETE!" heading, and no white left over from the transition.
-    EXPECT_COLOUR(complete, Canvas(complete, -260, -365), kOrange, "the NEXT button");
+    EXPECT_COLOUR(complete, Canvas(complete, -260, 0), kOrange, "the NEXT button");
     const InterfaceFrame frame = FrameOf(complete);
     const double s = frame.scale;
     EXPECT_GT(CountNear(complete, 0, static_cast<int>(frame.top + 60 * s), complete.width,
