@@ -106,6 +106,30 @@ TEST_P(OcclusionTest, EveryControlIsClearOfTheAdsAndEverythingElse) {
     }
 }
 
+TEST(BonusOfferTest, APressOnTheOfferDoesNotReachTheBonusLevelBehindIt) {
+    const Journey bonus = Journeys().back();
+    TempDir dir;
+    WriteText(dir.file("config.json"), kConfig);
+    // The bonus level's start button lies behind the offer, under the medium rectangle's row.
+    WriteText(
+        dir.file("run.script"),
+        bonus.script + "+1 tap \"@[Root]/Level Root/Bonus01/StartScreen/StartButton\"\n+2 quit\n");
+    ProcessResult r = RunTug({"--headless", "--seconds", "300", "--seed", "5", "--data-dir",
+                              dir.file("data"), "--remote-config", dir.file("config.json"),
+                              "--script", dir.file("run.script"), "--trace", dir.file("trace")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto trace = TraceLines(dir.file("trace"));
+    ASSERT_NE(FindLine(trace, "controls", {{"state", "bonus"}}), nullptr);
+    double tapAt = -1;
+    for (const auto& j : trace) {
+        if (j["kind"] == "script" && j.value("command", "") == "tap") tapAt = j["t"];
+    }
+    ASSERT_GT(tapAt, 0.0);
+    // A start press answers with a click and a buzz; behind the offer nothing answers.
+    EXPECT_EQ(CountLines(trace, "sound", {{"clip", "click"}}, tapAt, tapAt + 1.0), 0);
+    EXPECT_EQ(CountLines(trace, "vibrate", nlohmann::json::object(), tapAt, tapAt + 1.0), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, OcclusionTest,
                          ::testing::Values("540x960", "1080x1920", "1080x2340", "1080x2400",
                                            "1536x2048"),
