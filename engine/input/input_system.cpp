@@ -160,8 +160,8 @@ void InputSystem::ApplyOverlay() {
     frame_.held = false;
     frame_.pressed = false;
     frame_.scrollDelta = {};
-    frame_.keysDown.clear();
-    frame_.keysUp.clear();
+    // Keys are not the pointer: the back key still reaches the game, which sends it to the
+    // overlay's own close once that is offered.
 }
 
 void InputSystem::PreUpdate(World& world) {

@@ -86,5 +86,32 @@ TEST(BackKeyRunTest, TurnsDownTheBonusOffer) {
     EXPECT_EQ(BackActions(ReadText(dir.file("trace"))), std::vector<std::string>{"bonus"});
 }
 
+// A full-screen ad offers its close at once: Esc while it is up closes it, long before it would
+// close by itself.
+TEST(BackKeyRunTest, ClosesAFullScreenAdThroughItsOfferedClose) {
+    TempDir dir;
+    WriteText(dir.file("config.json"), R"({"open_ad_on_off": true, "open_ad_capping_time": 35})");
+    WriteText(dir.file("back.script"), "7.5 key escape\n+1 quit\n");
+    ProcessResult r = RunTug({"--headless", "--seed", "5", "--data-dir", dir.path(),
+                              "--remote-config", dir.file("config.json"), "--script",
+                              dir.file("back.script"), "--trace", dir.file("trace")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string trace = ReadText(dir.file("trace"));
+    EXPECT_EQ(BackActions(trace), std::vector<std::string>{"ad_close"});
+    double shown = -1, closed = -1;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_discarded() || j.value("kind", "") != "ad" || j.value("format", "") != "app_open")
+            continue;
+        if (j.value("event", "") == "show") shown = j["t"].get<double>();
+        if (j.value("event", "") == "close") closed = j["t"].get<double>();
+    }
+    ASSERT_GT(shown, 0.0) << "no app-open ad at the end of loading";
+    ASSERT_LT(shown, 7.5);
+    EXPECT_GT(closed, 7.5);
+    EXPECT_LT(closed, 8.0) << "closed by the back key, not by itself";
+}
+
 }  // namespace
 }  // namespace tug::e2e
