@@ -104,7 +104,7 @@ void GameUIManager::OnLevelBonusStart() {
     SetActive(HeaderIngame, false);
     // The offer covers the bonus level loaded behind it: its presses must not reach the level.
     if (InputSystem* input = InputSystem::Current()) {
-        input->SetPressFilter([offer = ScreenBonusLevel](Vector2) {
+        input->SetPressFilter("bonus offer", [offer = ScreenBonusLevel](Vector2) {
             return offer && offer->activeInHierarchy();
         });
     }

@@ -150,6 +150,21 @@ void InputSystem::Latch(World& world) {
     gameHeld_ = frame_.held;
 }
 
+void InputSystem::SetPressFilter(const std::string& owner, PressFilter filter) {
+    if (filter) {
+        pressFilters_[owner] = std::move(filter);
+    } else {
+        pressFilters_.erase(owner);
+    }
+}
+
+bool InputSystem::KeepsPress(Vector2 position) const {
+    for (const auto& [owner, filter] : pressFilters_) {
+        if (filter(position)) return true;
+    }
+    return false;
+}
+
 void InputSystem::ApplyOverlay() {
     const bool taken = overlay_ && overlay_(frame_);
     if (frame_.pressed) overlayPress_ = taken;

@@ -20,6 +20,8 @@
 // Add it when setting up a World: `world.AddSystem<InputSystem>()`. The executable feeds
 // source().Feed(event, Screen::height()); scripts and tests call source().Press(x, y) etc.
 #include <functional>
+#include <map>
+#include <string>
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
@@ -58,9 +60,11 @@ class InputSystem final : public WorldSystem {
     /// Asked on each press (pixels, y up); true: the press stays with the interface above the
     /// level and no collider is sent OnMouseDown (a screen that covers the level sets it).
     using PressFilter = std::function<bool(Vector2 position)>;
-    void SetPressFilter(PressFilter filter) { pressFilter_ = std::move(filter); }
-    /// Whether a press at `position` would stay with the interface.
-    bool KeepsPress(Vector2 position) const { return pressFilter_ && pressFilter_(position); }
+    /// Sets the filter of `owner` (each screen that can cover the level has its own); an empty
+    /// filter removes it.
+    void SetPressFilter(const std::string& owner, PressFilter filter);
+    /// Whether a press at `position` would stay with the interface: any filter keeps it.
+    bool KeepsPress(Vector2 position) const;
 
     /// The object that took the last press on a collider, while the pointer stays down.
     GameObject* pressedObject() const;
@@ -78,7 +82,7 @@ class InputSystem final : public WorldSystem {
     bool realHeld_ = false;  // the pointer is down (frame_.held is what the game is shown)
     bool gameHeld_ = false;  // the game was shown the pointer down last frame
     PointerOverlay overlay_;
-    PressFilter pressFilter_;
+    std::map<std::string, PressFilter> pressFilters_;
     bool overlayPress_ = false;  // the overlay took the press of the pointer held now
     Ref<GameObject> pressed_;
     bool dragging_ = false;  // OnMouseDown was sent; OnMouseDrag from the next frame on

@@ -1,5 +1,8 @@
 #include "popups/dialogs/popup_no_internet.h"
 
+#include <string>
+
+#include "engine/input/input_system.h"
 #include "engine/os/os.h"
 
 namespace tug::PopupSystem {
@@ -38,8 +41,27 @@ void PopupNoInternet::Reflect(TypeBuilder<PopupNoInternet>& t) {
         .method("OnBtnOkClicked", &PopupNoInternet::OnBtnOkClicked);
 }
 
+namespace {
+/// The name of this panel's press filter (the home and gameplay screens each have a panel).
+std::string PressFilterName(const Component& panel) {
+    return "no-connection panel " + std::to_string(panel.instanceId());
+}
+}  // namespace
+
 void PopupNoInternet::Awake() {
     BindOk(this);
+    // While the panel is up it is the one thing to press: no press reaches the level under it.
+    if (InputSystem* input = InputSystem::Current()) {
+        Ref<PopupNoInternet> self(this);
+        input->SetPressFilter(PressFilterName(*this), [self](Vector2) {
+            return self && self->isShow && self->isActiveAndEnabled();
+        });
+    }
+}
+
+void PopupNoInternet::OnDestroy() {
+    if (InputSystem* input = InputSystem::Current())
+        input->SetPressFilter(PressFilterName(*this), {});
 }
 
 void PopupNoInternet::OnShow() {

@@ -23,6 +23,7 @@ class PopupNoInternet : public Component {
     void OnBtnOkClicked();
 
     void Awake() override;
+    void OnDestroy() override;
     void Update() override;
     static void Reflect(TypeBuilder<PopupNoInternet>& t);
 };
