@@ -75,12 +75,14 @@ TEST(KilledDuringSave, PreferenceStoreOfTheRealBinaryHoldsTheOldOrTheNewValue) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(lengths.begin(), lengths.end());
-    const double runMicros = lengths[lengths.size() / 2] * 1e6;
+    // The quickest run: on a machine whose load changes, later runs can be much quicker than
+    // the median of these, and kills timed by it would mostly come after the run.
+    const double runMicros = lengths.front() * 1e6;
     int confirmed = 5;
     ASSERT_EQ(StoredRound(dir), confirmed);
 
     std::mt19937 random(20261223);
-    std::uniform_real_distribution<double> moment(0.0, 1.2 * runMicros);
+    std::uniform_real_distribution<double> moment(0.0, runMicros);
     int killedMidway = 0;
     const int rounds = KillRounds();
     for (int round = 0; round < rounds; ++round) {
