@@ -38,6 +38,10 @@ struct Journey {
 std::vector<Journey> Journeys() {
     const std::string play = kPlay, next = kNext, pause = kPause;
     return {
+        // The home screen with its bottom banner, asked for 5 s after the screen shows.
+        {"home",
+         "0 await \"[Root]/PlayButton\"\n+8 sdk views check home\n",
+         {{"home", "ad network banner"}}},
         {"completion",
          play + "+0 solve\n+4 sdk views check completion\n",
          {{"completion", "MREC"}}},

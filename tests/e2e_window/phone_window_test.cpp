@@ -329,9 +329,10 @@ InterfaceFrame FrameOf(const Image& image) {
     return f;
 }
 
-/// A point of the home screen's canvas, which covers the whole window and follows its width.
+/// A point of the home screen's canvas, which covers the whole window and follows its width, or
+/// its height on screens wider than 9:16.
 Point HomeCanvas(const Image& image, double x, double y) {
-    const double s = image.width / kCanvasWidth;
+    const double s = std::min(image.width / kCanvasWidth, image.height / kCanvasHeight);
     return {image.width / 2.0 + x * s, image.height / 2.0 - y * s};
 }
 
