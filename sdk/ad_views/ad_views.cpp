@@ -27,8 +27,8 @@ constexpr Color32 kBlack{0, 0, 0, 255};
 /// Density-independent pixels in output pixels: a phone is 360 dp wide; a wider screen (a
 /// tablet) is at least 640 dp tall, so its ads keep their size against the screen's height.
 float Dp(int width, int height) {
-    return std::max(1.0f, std::min(static_cast<float>(width) / 360.0f,
-                                   static_cast<float>(height) / 640.0f));
+    return std::max(
+        1.0f, std::min(static_cast<float>(width) / 360.0f, static_cast<float>(height) / 640.0f));
 }
 
 /// A consent form the player answers on screen (in a window); a form answered by a script or by
