@@ -122,8 +122,9 @@ struct HttpClient::Impl {
 };
 
 std::vector<HttpClient::Impl*>& HttpClient::LiveClients() {
-    static std::vector<Impl*> clients;
-    return clients;
+    // Never destroyed: clients held by other statics may go after it at exit.
+    static auto* clients = new std::vector<Impl*>();
+    return *clients;
 }
 
 HttpClient::HttpClient(Clock* clock) : impl_(std::make_unique<Impl>()) {
