@@ -15,6 +15,12 @@
 
 namespace tug::reliability {
 
+int KillRounds() {
+    const char* text = std::getenv("TUG_KILL_ROUNDS");
+    const int rounds = text != nullptr ? std::atoi(text) : 0;
+    return rounds > 0 ? rounds : 500;
+}
+
 const char* TugBinary() {
     // TUG_BINARY in the environment runs the suite against another build (a release one).
     const char* other = std::getenv("TUG_BINARY");

@@ -59,6 +59,9 @@ class Child {
     std::string outPath_, errPath_;
 };
 
+/// Kills per kill test: $TUG_KILL_ROUNDS when set to a positive number, else 500.
+int KillRounds();
+
 /// The tug binary under test: $TUG_BINARY when set, else the one built with the suite.
 const char* TugBinary();
 

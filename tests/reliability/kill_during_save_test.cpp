@@ -32,13 +32,8 @@ namespace {
 using reliability::BaseEnvironment;
 using reliability::Child;
 using reliability::ChildOptions;
+using reliability::KillRounds;
 using tug::testing::TempFolder;
-
-int KillRounds() {
-    const char* text = std::getenv("TUG_KILL_ROUNDS");
-    const int rounds = text != nullptr ? std::atoi(text) : 0;
-    return rounds > 0 ? rounds : 500;
-}
 
 void SleepMicros(long long micros) {
     std::this_thread::sleep_for(std::chrono::microseconds(micros));

@@ -28,16 +28,11 @@ using reliability::ChildOptions;
 using tug::testing::TempFolder;
 
 int Rounds() {
-    const char* text = std::getenv("TUG_KILL_ROUNDS");
-    const int rounds = text != nullptr ? std::atoi(text) : 0;
-    return std::max(5, (rounds > 0 ? rounds : 500) / 20);
+    return std::max(5, reliability::KillRounds() / 20);
 }
 
 std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return tug::testing::ReadWhole(path);
 }
 
 // From the home screen, levels 1 to 3 by their recorded solutions (the bonus offer comes next).
