@@ -85,10 +85,10 @@ TEST(StartInLevelTest, ErrorsSayWhichLevelIsLoaded) {
          2,
          ":1: no active object at [Root]/Level Root/Level31/StartScreen/StartButton (loaded: "
          "level 3, Level03 from levels/level_03.json)\n"},
-        {{"--level", "31"},
+        {{"--level", "41"},
          "+1 quit\n",
          1,
-         "tug: there is no level 31: the catalogue has 30 levels\n"},
+         "tug: there is no level 41: the catalogue has 40 levels\n"},
         {{"--bonus", "9"},
          "+1 quit\n",
          1,

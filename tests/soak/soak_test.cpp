@@ -43,7 +43,7 @@ using e2e::RunTug;
 using e2e::TempDir;
 using e2e::WriteText;
 
-constexpr int kCatalogueLevels = 30;
+constexpr int kCatalogueLevels = 40;
 /// Levels the suite plays: past the catalogue the game picks them itself.
 constexpr int kSuiteLevels = 200;
 /// Allowed growth of resident memory after the first lap.
