@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/log/log.h"
 #include "engine/render/image_io.h"
+#include "engine/render/svg_drawing.h"
 
 namespace tug {
 namespace {
@@ -16,7 +17,8 @@ const bool kShapeNames =
                                       {"Circle", SpriteShape::Circle},
                                       {"Polygon", SpriteShape::Polygon},
                                       {"Capsule", SpriteShape::Capsule},
-                                      {"Image", SpriteShape::Image}});
+                                      {"Image", SpriteShape::Image},
+                                      {"Drawing", SpriteShape::Drawing}});
 
 bool ShapeFromName(const std::string& name, SpriteShape& out) {
     for (const auto& [n, value] : EnumNames<SpriteShape>::Table()) {
@@ -111,13 +113,21 @@ std::shared_ptr<Sprite> Sprite::Resolve(const std::string& text, std::string& er
         SpriteShape shape{};
         std::string name = text.substr(kShapePrefix.size());
         if (!ShapeFromName(name, shape) || shape == SpriteShape::Polygon ||
-            shape == SpriteShape::Image) {
+            shape == SpriteShape::Image || shape == SpriteShape::Drawing) {
             error = "unknown shape '" + name +
                     "'; expected Rectangle, RoundedRectangle, Circle or Capsule (polygons are "
                     "written as {\"shape\": \"Polygon\", \"points\": [...]})";
             return nullptr;
         }
         return Shape(shape);
+    }
+    if (text.ends_with(".svg") || SvgDrawing::Exists(text)) {
+        auto drawing = SvgDrawing::Load(text, error);
+        if (!drawing) return nullptr;
+        auto sprite = Shape(SpriteShape::Drawing);
+        sprite->drawing = std::move(drawing);
+        sprite->name = std::filesystem::path(text).stem().string();
+        return sprite;
     }
     auto image = LoadImage(text, error);
     if (!image) return nullptr;
@@ -163,6 +173,13 @@ void FieldCodec<std::shared_ptr<Sprite>>::Read(const nlohmann::json& j,
             if (!sprite->image) ctx.Fail(error);
             sprite->name = std::filesystem::path(it.value().get<std::string>()).stem().string();
             if (!hasShape) sprite->shape = SpriteShape::Image;
+        } else if (key == "drawing") {
+            if (!it.value().is_string()) ctx.Fail("wrong type: expected a drawing path");
+            std::string error;
+            sprite->drawing = SvgDrawing::Load(it.value().get<std::string>(), error);
+            if (!sprite->drawing) ctx.Fail(error);
+            sprite->name = std::filesystem::path(it.value().get<std::string>()).stem().string();
+            if (!hasShape) sprite->shape = SpriteShape::Drawing;
         } else if (key == "pixelsPerUnit") {
             FieldCodec<float>::Read(it.value(), sprite->pixelsPerUnit, ctx);
             if (!(sprite->pixelsPerUnit > 0.0f)) ctx.Fail("pixelsPerUnit must be above 0");
@@ -178,8 +195,8 @@ void FieldCodec<std::shared_ptr<Sprite>>::Read(const nlohmann::json& j,
             FieldCodec<std::string>::Read(it.value(), sprite->name, ctx);
         } else {
             ctx.Fail("unknown field '" + key +
-                     "' in a sprite (shape, cornerRadius, points, image, pixelsPerUnit, pivot, "
-                     "border, name)");
+                     "' in a sprite (shape, cornerRadius, points, image, drawing, pixelsPerUnit, "
+                     "pivot, border, name)");
         }
     }
     if (sprite->shape == SpriteShape::Polygon && sprite->points.size() < 3) {
@@ -187,6 +204,9 @@ void FieldCodec<std::shared_ptr<Sprite>>::Read(const nlohmann::json& j,
     }
     if (sprite->shape == SpriteShape::Image && !sprite->image) {
         ctx.Fail("an Image sprite needs \"image\": \"<path>\"");
+    }
+    if (sprite->shape == SpriteShape::Drawing && !sprite->drawing) {
+        ctx.Fail("a Drawing sprite needs \"drawing\": \"<path>\"");
     }
     out = std::move(sprite);
 }

@@ -7,6 +7,8 @@
 //                                       Capsule)
 //   "Icons/Level3"                      a sprite made in code and named with Sprite::Define
 //   "sprites/ball"                      a BMP image under the content folder (".bmp" optional)
+//   "art/crate"                         a drawing, content/art/crate.svg (when that file exists)
+//   {"drawing": "art/crate", "pivot": [0.5, 0]}
 //   {"shape": "RoundedRectangle", "cornerRadius": 0.25}
 //   {"shape": "Polygon", "points": [[0, 0.5], [0.5, -0.5], [-0.5, -0.5]]}
 //   {"image": "sprites/ball", "pixelsPerUnit": 64, "pivot": [0.5, 0], "border": [4, 4, 4, 4]}
@@ -20,7 +22,11 @@
 
 namespace tug {
 
-enum class SpriteShape { Rectangle, RoundedRectangle, Circle, Polygon, Capsule, Image };
+/// Drawing: an SVG drawing, 1 x 1 world unit at native size like the shapes, rasterised at the
+/// size it is drawn.
+enum class SpriteShape { Rectangle, RoundedRectangle, Circle, Polygon, Capsule, Image, Drawing };
+
+class SvgDrawing;
 
 class Sprite {
   public:
@@ -32,6 +38,8 @@ class Sprite {
     std::vector<Vector2> points;
     /// Image: the pixels (shared by every sprite cut from the same picture).
     std::shared_ptr<const Image> image;
+    /// Drawing: the vector picture.
+    std::shared_ptr<const SvgDrawing> drawing;
     /// Image: pixels per world unit.
     float pixelsPerUnit = 100.0f;
     /// Where the sprite's origin sits, normalised to its rectangle (0.5, 0.5 is the centre).

@@ -7,6 +7,7 @@
 #include "engine/core/transform.h"
 #include "engine/log/log.h"
 #include "engine/render/shape_builder.h"
+#include "engine/render/svg_drawing.h"
 
 namespace tug {
 namespace {
@@ -157,6 +158,17 @@ TextureId BuildSpriteGeometry(const RenderContext& context, const Sprite& sprite
             }
             return texture;
         }
+        case SpriteShape::Drawing: {
+            if (!sprite.drawing) return 0;
+            // Rasterised at the pixels it covers along its own axes, so it is sharp at any scale.
+            auto raster = sprite.drawing->Raster(Length(m.a, m.b) * std::fabs(w),
+                                                 Length(m.c, m.d) * std::fabs(h));
+            if (!raster) return 0;
+            TextureId texture = context.TextureFor(raster);
+            shapes.SetTransform(m);
+            shapes.TexturedRectangle(rect, {0.0f, 0.0f, 1.0f, 1.0f}, color);
+            return texture;
+        }
     }
     return 0;
 }
@@ -221,10 +233,12 @@ void SpriteMask::Reflect(TypeBuilder<SpriteMask>& t) {
 void SpriteMask::BuildShape(const RenderContext& context, GeometryBatch& out) const {
     out.Clear();
     if (!sprite) return;
-    // Masks are shapes: an image masks with its rectangle.
+    // Masks are shapes: an image or a drawing masks with its rectangle.
     Sprite rectangle;
     rectangle.pivot = sprite->pivot;
-    const Sprite& shape = sprite->shape == SpriteShape::Image ? rectangle : *sprite;
+    const bool picture =
+        sprite->shape == SpriteShape::Image || sprite->shape == SpriteShape::Drawing;
+    const Sprite& shape = picture ? rectangle : *sprite;
     BuildSpriteGeometry(context, shape, *transform(), sprite->nativeSize(), SpriteDrawMode::Simple,
                         false, false, {255, 255, 255, 255}, out);
 }

@@ -7,6 +7,7 @@
 #include "engine/core/transform.h"
 #include "engine/render/mask_clipper.h"
 #include "engine/render/shape_builder.h"
+#include "engine/render/svg_drawing.h"
 
 namespace tug {
 namespace {
@@ -223,6 +224,16 @@ void Image::Draw(UIDrawContext& context) {
                         cell, {us[i], vs[j + 1], us[i + 1] - us[i], vs[j] - vs[j + 1]}, drawn);
                 }
             }
+            break;
+        }
+        case SpriteShape::Drawing: {
+            if (!sprite->drawing) break;
+            const Affine2& m = context.localToPixels;
+            auto raster = sprite->drawing->Raster(std::hypot(m.a, m.b) * r.width,
+                                                  std::hypot(m.c, m.d) * r.height);
+            if (!raster) break;
+            texture = context.TextureFor(raster);
+            shapes.TexturedRectangle(r, {0.0f, 0.0f, 1.0f, 1.0f}, drawn);
             break;
         }
     }

@@ -25,6 +25,11 @@ class RecordingDevice final : public RenderDevice {
     const char* name() const override { return "recording"; }
     int width() const override { return width_; }
     int height() const override { return height_; }
+    /// The output changes size, as a window does when it is resized.
+    void Resize(int width, int height) {
+        width_ = width;
+        height_ = height;
+    }
 
     /// Batches drawn since the last BeginFrame.
     const std::vector<Draw>& draws() const { return draws_; }
