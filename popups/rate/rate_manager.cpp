@@ -1,5 +1,6 @@
 #include "popups/rate/rate_manager.h"
 
+#include "engine/input/input_system.h"
 #include "engine/storage/preference_store.h"
 #include "engine/tween/tween.h"
 #include "monetisation/ads_manager.h"
@@ -38,11 +39,27 @@ void SetActive(const Ref<GameObject>& object, bool value) {
 
 }  // namespace
 
+namespace {
+/// The name of this panel's press filter (one panel per gameplay scene).
+std::string RatePanelFilterName(const Component& panel) {
+    return "rating panel " + std::to_string(panel.instanceId());
+}
+}  // namespace
+
 void RateManager::Start() {
     pendingReview_ = StartCoroutine(InitReview(false));
+    // The panel opens over a level's start screen: while it is up, a press on it (a star, the
+    // backdrop) must not also reach the level under it.
+    if (InputSystem* input = InputSystem::Current()) {
+        Ref<RateManager> self(this);
+        input->SetPressFilter(RatePanelFilterName(*this),
+                              [self](Vector2) { return self && self->IsShown(); });
+    }
 }
 
 void RateManager::OnDestroy() {
+    if (InputSystem* input = InputSystem::Current())
+        input->SetPressFilter(RatePanelFilterName(*this), {});
     sequence1.Kill();
     sequence2.Kill();
 }

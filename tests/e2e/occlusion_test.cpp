@@ -69,14 +69,6 @@ std::vector<Journey> Journeys() {
     };
 }
 
-/// A fault seen and left for now: the rating panel opens over a level's start screen and lets
-/// presses through to the level, so on some shapes a star also presses the start button behind
-/// it (the recorded solutions tap that button through the panel).
-bool KnownFault(const std::string& state, const nlohmann::json& control) {
-    return state == "rate" &&
-           control.value("problem", "").find("StartScreen/StartButton") != std::string::npos;
-}
-
 class OcclusionTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(OcclusionTest, EveryControlIsClearOfTheAdsAndEverythingElse) {
@@ -101,7 +93,6 @@ TEST_P(OcclusionTest, EveryControlIsClearOfTheAdsAndEverythingElse) {
             EXPECT_TRUE(adShown) << ad << " not on screen: " << (*line)["ads"].dump();
             EXPECT_FALSE((*line)["controls"].empty()) << "no control to press";
             for (const auto& c : (*line)["controls"]) {
-                if (KnownFault(state, c)) continue;
                 EXPECT_TRUE(c["clear"].get<bool>())
                     << c["path"].get<std::string>() << " at " << c["x"] << "," << c["y"] << ": "
                     << c.value("problem", "");

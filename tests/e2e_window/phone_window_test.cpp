@@ -45,8 +45,8 @@ constexpr double kBasketX = 2.25, kBasketY = -3.0, kBasketLeftX = 0.75;
 constexpr double kTapDelay = 1.5;
 /// The solutions wait 3 s after the start tap; the field is up 1.7 s after it.
 constexpr double kFieldWait = 2.0;
-/// After the rating panel's first showing at the start of level 2, a tap on its backdrop above
-/// the panel sends it away (its listener is set once the panel has slid up).
+/// From the tap on the rating panel's backdrop (above the panel: it sends the panel away) to the
+/// tap on level 2's start object, once the panel has slid down.
 constexpr double kRateDismiss = 1.0;
 /// From the press on NEXT that brings the bonus offer to the press on its "NO, THANKS".
 constexpr double kOfferDelay = 1.5;
@@ -167,14 +167,17 @@ Chain BuildChain(const LevelFrame& from, const LevelFrame& to, int width, int he
             }
         }
         chain.starts.push_back(press);
-        const double tap = press + kTapDelay;
-        add(tap, steps[1].text);
+        double tap = press + kTapDelay;
         if (level == 2) {
+            // The rating panel opens with level 2's start screen and keeps presses from the
+            // level while it is up: it is sent away first.
             char backdrop[64];
             std::snprintf(backdrop, sizeof backdrop, "tap %.1f,%.1f", width * kBackdropX,
                           height * kBackdropY);
-            add(tap + kRateDismiss, backdrop);
+            add(tap, backdrop);
+            tap += kRateDismiss;
         }
+        add(tap, steps[1].text);
         const double shift = tap + kFieldWait - steps[2].time;
         double busyUntil = tap;
         for (std::size_t i = 2; i < steps.size(); ++i) {
