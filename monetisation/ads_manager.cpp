@@ -486,7 +486,7 @@ void AdsManager::DelayInitBanner() {
     MediationService& sdk = Ads::mediation();
     sdk.CreateBanner(BannerAdUnitId, AdViewPosition::BottomCenter);
     sdk.SetBannerExtraParameter(BannerAdUnitId, "adaptive_banner", "false");
-    sdk.SetBannerBackgroundColor(BannerAdUnitId, Color(0.0f, 0.0f, 0.0f, 1.0f));
+    sdk.SetBannerBackgroundColor(BannerAdUnitId, Color{0.0f, 0.0f, 0.0f, 1.0f});
     sdk.SetBannerWidth(BannerAdUnitId, static_cast<float>(Screen::width()));
     bannerCreated_ = true;
     // A banner that was on screen when it was made again stays on screen.

@@ -276,7 +276,7 @@ void AdViewsSystem::Draw(RenderDevice& device, const AdViewLayout& layout, Geome
     };
     std::vector<Text> texts;
     const auto colour = [](Color32 c) {
-        return Color(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+        return Color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
     };
     for (const AdViewLayout::Item& item : layout.items) {
         const Rect& r = item.rect;

@@ -433,7 +433,7 @@ void SimulatedAdNetwork::Initialize(
     if (initialized_) {
         auto waiting = std::move(initWaiting_);
         initWaiting_.clear();
-        callbacks_.Post([this, waiting = std::move(waiting)] {
+        callbacks_.Post([waiting = std::move(waiting)] {
             InitializationStatus status;
             for (const auto& s : kSources)
                 status.adapterStatusMap[s.adapter] = {AdapterStatus::State::Ready, "Ready", 10};

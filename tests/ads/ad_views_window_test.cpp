@@ -47,7 +47,7 @@ class AdViewsWindowTest : public tug::testing::DisplayTest<AdsFixture> {
         ASSERT_NE(device, nullptr);
         device->SetKeepLastFrame(true);
         RenderSystem& render = world->AddSystem<RenderSystem>(*device);
-        render.clearColor = Color(0x1E / 255.0f, 0x2A / 255.0f, 0x4A / 255.0f, 1.0f);
+        render.clearColor = Color{0x1E / 255.0f, 0x2A / 255.0f, 0x4A / 255.0f, 1.0f};
         Ads::InstallAdViews(*world);
         mediation->settings().autoCloseSeconds.reset();
         config->mrec_ad_id = "0123456789abcdef";

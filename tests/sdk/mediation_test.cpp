@@ -262,7 +262,7 @@ TEST_F(MediationTest, TheSameSeedGivesTheSameFillsNetworksAndRevenue) {
 TEST_F(MediationTest, BannersLoadWhenCreatedPayOnScreenAndRefreshWhileShown) {
     ads.CreateBanner(kBanner, AdViewPosition::BottomCenter);
     ads.SetBannerExtraParameter(kBanner, "adaptive_banner", "false");
-    ads.SetBannerBackgroundColor(kBanner, Color(0, 0, 0, 1));
+    ads.SetBannerBackgroundColor(kBanner, Color{0, 0, 0, 1});
     ads.SetBannerWidth(kBanner, 1080.0f);
     frames.Advance(ads.settings().banner.latencySeconds);
     EXPECT_EQ(events.lines, (std::vector<std::string>{"banner.loaded " + kBanner + " "}));
