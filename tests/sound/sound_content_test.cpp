@@ -75,7 +75,7 @@ TEST_F(SoundContentTest, TheTemplateHoldsAWiredManager) {
         const char* name;
     };
     ASSERT_EQ(manager->homeMusics.size(), 1u);
-    ASSERT_EQ(manager->gameMusics.size(), 1u);
+    ASSERT_EQ(manager->gameMusics.size(), 3u);
     for (const Clip& c :
          {Clip{manager->clickSound, "click"}, Clip{manager->failClickSound, "fail_click"},
           Clip{manager->popupOpenSfx, "popup_open"}, Clip{manager->popupCloseSfx, "popup_close"},
@@ -137,7 +137,9 @@ TEST(GeneratedSounds, SongsAreWholeBarsThatLoopWithoutAJump) {
         float seconds;
     };
     for (const Song& s : {Song{GameSounds::HomeSong(), 8 * 60.0f / 120.0f},
-                          Song{GameSounds::GameSong(), 6 * 60.0f / 90.0f}}) {
+                          Song{GameSounds::GameSong(), 6 * 60.0f / 90.0f},
+                          Song{GameSounds::GameSong2(), 8 * 60.0f / 110.0f},
+                          Song{GameSounds::GameSong3(), 6 * 60.0f / 84.0f}}) {
         SCOPED_TRACE(s.clip->name());
         EXPECT_NEAR(s.clip->length(), s.seconds, 1.0f / GameSounds::kRate);
         EXPECT_GT(s.clip->Peak(), 0.5f);
