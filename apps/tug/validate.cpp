@@ -1,6 +1,7 @@
 #include "apps/tug/validate.h"
 
 #include "apps/tug/reference.h"
+#include "apps/tug/validate_contrast.h"
 
 #include <algorithm>
 #include <map>
@@ -560,6 +561,7 @@ void CheckDocument(const fs::path& root, const fs::path& file, bool scene, int l
     DocumentCheck check(root, rel, doc, scene, out);
     check.Run();
     if (levelNumber > 0) check.CheckLevelShape(levelNumber);
+    if (rel.rfind("levels/", 0) == 0) CheckPieceContrast(doc, rel, out);
     try {
         if (scene) {
             CheckSceneDocument(file);

@@ -1,6 +1,7 @@
 // `tug validate` on the shipped content (clean) and on a fixture with one mistake of each kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,6 +113,25 @@ TEST(ValidateTest, BrokenFixtureReportsEveryKindOfProblem) {
             << line;
     }
     EXPECT_NE(r.err.find("problems"), std::string::npos) << r.err;
+}
+
+// Pieces of the puzzle that hide in the background fail: a dark piece to drag (a shape, a
+// drawing measured by its own pixels, one covered by a dark sprite of its own), the hook its
+// joint hangs from and a wall around the goal; bright pieces and dark decorations pass.
+TEST(ValidateTest, PuzzlePiecesThatHideInTheBackgroundFail) {
+    ProcessResult r = RunTug({"validate", kRepo + "/tests/validate/low_contrast"});
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    std::vector<std::string> failed;
+    for (const std::string& line : Lines(r.out)) {
+        if (line.find("stands out only") == std::string::npos) continue;
+        EXPECT_EQ(line.rfind("levels/level_01.json: Dim/Gameplay/", 0), 0u) << line;
+        EXPECT_NE(line.find("from #1E2A4A behind it (Dim/Backdrop)"), std::string::npos) << line;
+        failed.push_back(
+            line.substr(line.find("Gameplay/") + 9,
+                        line.find(' ', line.find("Gameplay/")) - line.find("Gameplay/") - 9));
+    }
+    std::sort(failed.begin(), failed.end());
+    EXPECT_EQ(failed, (std::vector<std::string>{"BasketWall", "Coal", "Hook", "Shade"})) << r.out;
 }
 
 }  // namespace
