@@ -1,5 +1,7 @@
 #include "audio/play_sound.h"
 
+#include <cmath>
+
 #include "audio/sound_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/physics2d.h"
@@ -68,6 +70,7 @@ void PlaySoundWhenCollide::Reflect(TypeBuilder<PlaySoundWhenCollide>& t) {
     t.field("CollideTag", &PlaySoundWhenCollide::CollideTag)
         .field("Sound", &PlaySoundWhenCollide::Sound)
         .field("PlayType", &PlaySoundWhenCollide::PlayType)
+        .field("MinImpactSpeed", &PlaySoundWhenCollide::MinImpactSpeed)
         .method("Play", &PlaySoundWhenCollide::Play);
 }
 
@@ -76,8 +79,16 @@ void PlaySoundWhenCollide::Play() {
     PlayEffect(Sound, PlayType);
 }
 
+float PlaySoundWhenCollide::ImpactSpeed(const Collision2D& collision) {
+    const Vector2 v = collision.relativeVelocity;
+    if (collision.contactCount == 0) return std::sqrt(v.x * v.x + v.y * v.y);
+    const Vector2 n = collision.contacts[0].normal;
+    return std::fabs(v.x * n.x + v.y * n.y);
+}
+
 void PlaySoundWhenCollide::OnCollisionEnter2D(const Collision2D& collision) {
     if (CollideTag.empty()) return;
+    if (ImpactSpeed(collision) < MinImpactSpeed) return;
     if (CollideTag == kAnyTag ||
         (collision.gameObject != nullptr && collision.gameObject->CompareTag(CollideTag))) {
         Play();

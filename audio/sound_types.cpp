@@ -9,5 +9,6 @@ void RegisterSoundTypes() {
     TUG_USE_TYPE(SoundManager);
     TUG_USE_TYPE(PlaySound);
     TUG_USE_TYPE(PlaySoundWhenCollide);
+    TUG_USE_TYPE(MusicOnEnable);
 }
 }  // namespace tug

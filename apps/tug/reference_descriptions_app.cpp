@@ -195,13 +195,19 @@ const std::map<std::string, std::string>& AppDescriptions() {
         {"PlaySoundWhenCollide.Sound", "The effect clip."},
         {"PlaySoundWhenCollide.PlayType",
          "REWIND, DONT_REWIND or OVERRIDE as for PlaySound; LOOP and NONE play nothing."},
+        {"PlaySoundWhenCollide.MinImpactSpeed",
+         "Contacts that begin slower than this (m/s along the normal) play nothing."},
+        {"MusicOnEnable", "A screen's music: its list starts whenever the screen shows."},
+        {"MusicOnEnable.Game", "The gameplay songs when true, the home songs when false."},
 
         // ---- effects and pools ----
         {"EffectManager",
-         "Spawns the game's two pooled effects: the vibrate effect (1.2 s) and the fireworks "
-         "(5.2 s)."},
+         "Spawns the game's pooled effects: the vibrate effect (1.2 s), the fireworks "
+         "(5.2 s) and the impact puff (0.6 s)."},
         {"EffectManager.VibrateEffect", "Template of the vibrate effect."},
         {"EffectManager.FireworkEffect", "Template of the fireworks."},
+        {"EffectManager.ImpactEffect", "Template of the puff where something hits."},
+        {"EffectManager.BreakSound", "Clip file played where a joint snaps."},
         {"Effect", "A pooled effect that sends itself back to the pool a while after Play."},
         {"PoolManager",
          "The game's spawning service over two object pools (one survives scene changes)."},

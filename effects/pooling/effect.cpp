@@ -1,8 +1,11 @@
 #include "effects/pooling/effect.h"
 
+#include "audio/sound_manager.h"
 #include "effects/pooling/pool_manager.h"
+#include "engine/core/field_codec.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/log/log.h"
 #include "engine/os/os.h"
 #include "game/setting_data.h"
 
@@ -36,6 +39,8 @@ TUG_COMPONENT(EffectManager, Component)
 void EffectManager::Reflect(TypeBuilder<EffectManager>& t) {
     t.field("VibrateEffect", &EffectManager::VibrateEffect)
         .field("FireworkEffect", &EffectManager::FireworkEffect)
+        .field("ImpactEffect", &EffectManager::ImpactEffect)
+        .field("BreakSound", &EffectManager::BreakSound)
         .method("SpawnFireworkEffect", [](EffectManager& m) { m.SpawnFireworkEffect(); });
 }
 
@@ -49,11 +54,31 @@ Transform* EffectManager::SpawnEffect(const Prefab& prefab, Vector3 position, fl
 
 Transform* EffectManager::SpawnVibrateEffect(Vector2 position) {
     if (SettingData::Get(SETTING::VIBRATE)) Os::vibration().Vibrate(kVibrationMs, -1, false);
+    PlayBreakSound();
     return SpawnEffect(VibrateEffect, {position.x, position.y, 0.0f}, kVibrateEffectTime);
+}
+
+void EffectManager::PlayBreakSound() {
+    if (BreakSound.empty()) return;
+    if (!breakClip_ && AssetResolver<AudioClip>::available()) {
+        std::string error;
+        breakClip_ = AssetResolver<AudioClip>::Resolve(BreakSound, error);
+        if (!breakClip_) {
+            Log::Error("EffectManager: cannot load BreakSound '" + BreakSound + "': " + error);
+            BreakSound.clear();
+        }
+    }
+    if (breakClip_) SoundManager::Get()->PlaySfxRewind(breakClip_);
 }
 
 Transform* EffectManager::SpawnFireworkEffect() {
     return SpawnEffect(FireworkEffect, kFireworkPosition, kFireworkEffectTime);
+}
+
+Transform* EffectManager::SpawnImpactEffect(Vector2 position) {
+    // A level without the template simply has no puffs (SpawnObject would log a missing one).
+    if (!ImpactEffect) return nullptr;
+    return SpawnEffect(ImpactEffect, {position.x, position.y, 0.0f}, kImpactEffectTime);
 }
 
 }  // namespace tug

@@ -20,5 +20,11 @@ void RegisterBehaviourTypes() {
     TUG_USE_TYPE(TextAnim);
     TUG_USE_TYPE(MoveTransform);
     TUG_USE_TYPE(TestOnMouse);
+    TUG_USE_TYPE(ImpactFeedback);
+    TUG_USE_TYPE(AnimalReaction);
+    TUG_USE_TYPE(FingerHint);
+    TUG_USE_TYPE(HangingToy);
+    TUG_USE_TYPE(SwingSound);
+    TUG_USE_TYPE(PopIn);
 }
 }  // namespace tug

@@ -14,6 +14,7 @@ TUG_COMPONENT(Pants, Component)
 
 void Pants::Reflect(TypeBuilder<Pants>& t) {
     t.field("ZipSound", &Pants::ZipSound)
+        .field("FailSound", &Pants::FailSound)
         .field("OnDone", &Pants::OnDone)
         .field("canHold", &Pants::canHold)
         .method("Enable", &Pants::Enable);
@@ -47,6 +48,7 @@ void Pants::Animate() {
 void Pants::Backward() {
     if (canHold || closed_) return;
     SoundManager::Get()->StopSfxSound(ZipSound);
+    if (FailSound) SoundManager::Get()->PlaySfxRewind(FailSound);
     if (SkeletonAnimation* zip = skeletonAnimation.get(); zip != nullptr && zip->valid()) {
         if (TrackEntryHandle back = zip->SetAnimation(0, kBuckle, false)) back->setTimeScale(-1.0f);
     }

@@ -1,10 +1,11 @@
 #pragma once
 // Pants: a zip that must be pulled and held until it closes. A press on its collider (while it
 // may be held) plays the zip sound, plays "buckle" forwards on track 0 and raises OnDone. Lifting
-// the finger before the animation ends stops the sound and plays "buckle" backwards from where it
-// is (the forward entry, replaced, never completes); 0.2 s later it may be pressed again. When
-// the forward play ends with the finger still down, the zip freezes closed, its collider goes
-// off, the phone vibrates for 20 ms and the level is won. After that nothing reopens it.
+// the finger before the animation ends stops the sound, plays FailSound and plays "buckle"
+// backwards from where it is (the forward entry, replaced, never completes); 0.2 s later it may be
+// pressed again. When the forward play ends with the finger still down, the zip freezes closed, its
+// collider goes off, the phone vibrates for 20 ms and the level is won. After that nothing reopens
+// it.
 #include <memory>
 
 #include "engine/audio/audio_clip.h"
@@ -28,6 +29,8 @@ class Pants : public Component {
     static constexpr long kVibrationMs = 20;
 
     std::shared_ptr<AudioClip> ZipSound;
+    /// Played when the zip slips back open (none: silent).
+    std::shared_ptr<AudioClip> FailSound;
     /// The skeleton on the same object, taken when created.
     Ref<SkeletonAnimation> skeletonAnimation;
     /// Raised by each accepted press.

@@ -84,9 +84,9 @@ TEST_F(EarlyLevelTest, LevelFiveKeepsTheBallOnTheDoorUntilThePropIsPulled) {
 
 TEST_F(EarlyLevelTest, TheBallKnocksWhenItHitsSomething) {
     StartLevel(5);
-    world.Step(5.0);  // it rolls against the pin
+    world.Step(5.0);  // it rolls gently against the pin: too slow for a knock
     const int resting = SoundsPlayed("knock");
-    EXPECT_GE(resting, 1);
+    EXPECT_EQ(resting, 0);
     Drag(PositionOf("Prop"), {2.3f, -1.2f}, 0.8f);
     world.Step(3.0);  // and drops into the basket
     EXPECT_GT(SoundsPlayed("knock"), resting);

@@ -168,6 +168,42 @@ TEST_F(CollisionSoundTest, PlaysOnContactWithTheTaggedCollider) {
     }
 }
 
+TEST_F(CollisionSoundTest, OnlyAHitAtTheImpactSpeedPlaysNotARestingContact) {
+    MakeManager();
+    struct Case {
+        float gap;       // metres between the crate's bottom and the ground when it starts
+        float minSpeed;  // MinImpactSpeed
+        int plays;
+    };
+    const Case cases[] = {
+        {0.0f, PlaySoundWhenCollide::kDefaultMinImpactSpeed, 0},   // laid on the ground
+        {0.05f, PlaySoundWhenCollide::kDefaultMinImpactSpeed, 0},  // a 5 cm settle: under 1 m/s
+        {0.5f, PlaySoundWhenCollide::kDefaultMinImpactSpeed, 1},   // dropped: about 3 m/s
+        {0.5f, 4.0f, 0},                                           // slower than asked for
+        {0.05f, 0.0f, 1},  // with no threshold the settle counts too
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "gap " << c.gap << " min " << c.minSpeed);
+        device->ClearEvents();
+        GameObject* ground = GameObject::Create("ground");
+        ground->transform()->setPosition({0, -0.5f});
+        ground->AddComponent<BoxCollider2D>()->setSize({20, 1});
+        GameObject* crate = GameObject::Create("crate");
+        crate->transform()->setPosition({0, 0.25f + c.gap});
+        crate->AddComponent<Rigidbody2D>();
+        crate->AddComponent<BoxCollider2D>()->setSize({0.5f, 0.5f});
+        auto* trigger = crate->AddComponent<PlaySoundWhenCollide>();
+        trigger->CollideTag = PlaySoundWhenCollide::kAnyTag;
+        trigger->Sound = thud;
+        trigger->PlayType = SoundPlayType::OVERRIDE;
+        trigger->MinImpactSpeed = c.minSpeed;
+        world.Step(2.0);
+        EXPECT_EQ(Plays("thud"), c.plays);
+        DestroyImmediate(ground);
+        DestroyImmediate(crate);
+    }
+}
+
 TEST_F(CollisionSoundTest, PlayCanBeCalledDirectly) {
     MakeManager();
     PlaySoundWhenCollide* trigger = Scene("Nothing", SoundPlayType::DONT_REWIND);
