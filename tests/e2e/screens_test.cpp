@@ -123,8 +123,13 @@ TEST_F(WindowScreensTest, LevelOnePlayingInTheRealWindow) {
     std::string error;
     ASSERT_TRUE(testing::ReadPngFile(dir.file("level1.png"), shot, error)) << error;
     const Color32 orange{0xFF, 0x8A, 0x3D, 255}, green{0x3D, 0xBE, 0x7A, 255};
-    EXPECT_TRUE(Near(Pixel(shot, 444, 780), orange));  // the ball sits in the basket
-    EXPECT_TRUE(Near(Pixel(shot, 270, 840), green));   // on the ground
+    // The ball sits in the basket: its drawing's orange fill (around its seam and highlight).
+    int ballPixels = 0;
+    for (int y = 770; y <= 790; ++y) {
+        for (int x = 434; x <= 454; ++x) ballPixels += Near(Pixel(shot, x, y), orange) ? 1 : 0;
+    }
+    EXPECT_GT(ballPixels, 100);
+    EXPECT_TRUE(Near(Pixel(shot, 270, 840), green));  // on the ground
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ namespace {
 
 constexpr Color32 kWhite{255, 255, 255, 255};
 constexpr Color32 kOrange{0xFF, 0x8A, 0x3D, 255};
-constexpr Color32 kGreen{0x3D, 0xBE, 0x7A, 255};
+/// The fill of the drawings of lids, planks and gates (content/art/bar_*.svg).
+constexpr Color32 kGold{0xFF, 0xC2, 0x4B, 255};
 constexpr Color32 kBackground{0x1E, 0x2A, 0x4A, 255};
 /// Seconds from the start tap to the field being shown and settled.
 constexpr double kFieldShown = 2.5;
@@ -43,7 +44,7 @@ struct LevelCase {
 };
 
 const LevelCase kLevels[] = {
-    {17, {{"the tank's back", -2.72, 2.75, kWhite}, {"the gate", -0.75, 2.6, kGreen}}},
+    {17, {{"the tank's back", -2.72, 2.75, kWhite}, {"the gate", -0.75, 2.6, kGold}}},
     {18,
      {{"the pipe's left end", -2.6, 2.85, kWhite}, {"the pipe's right end", -0.8, 2.85, kWhite}}},
     {26, {{"the balloon", 0.0, 3.6, kOrange}, {"the balloon's side", 0.3, 3.4, kOrange}}},

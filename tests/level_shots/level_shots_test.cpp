@@ -32,6 +32,8 @@ const Color32 kWhite{0xFF, 0xFF, 0xFF, 255};
 const Color32 kOrange{0xFF, 0x8A, 0x3D, 255};
 const Color32 kGreen{0x3D, 0xBE, 0x7A, 255};
 const Color32 kDark{0x2B, 0x2B, 0x3A, 255};
+/// The fill of the drawings of lids, planks and gates (content/art/bar_*.svg).
+const Color32 kGold{0xFF, 0xC2, 0x4B, 255};
 
 /// A point of the 540 x 960 layout and the colour expected there.
 struct Probe {
@@ -77,7 +79,7 @@ const std::vector<Shot>& Shots() {
          19.6,
          {{20, 60, kBackdrop, "the backdrop"},
           {92, 475, kWhite, "the ledge"},
-          {284, 512, kGreen, "the plank laid over the gap"},
+          {284, 512, kGold, "the plank laid over the gap"},
           {366, 528, kWhite, "the landing"},
           {433, 283, kBackdrop, "the plank's place on the rack, left"}}},
         {"level_22",
