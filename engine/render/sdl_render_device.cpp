@@ -3,7 +3,9 @@
 //                             for a viewport
 //   [x] BackendSetViewport    SDL_RenderSetClipRect (positions stay in output pixels)
 //   [x] BackendDraw           SDL_RenderGeometryRaw, straight from the Vertex array (textured
-//                             rectangles re-split for the software renderer, see below)
+//                             rectangles re-split for the software renderer, see below; an
+//                             untextured batch that paints the viewport in one opaque
+//                             rectangle starts as a fill of it, see axis_quad.h)
 //   [x] BackendPresent        SDL_RenderPresent
 //   [x] BackendReadPixels     SDL_RenderReadPixels as RGBA8
 //   [x] Backend*Texture       static RGBA32 textures with alpha blending and linear filtering
@@ -18,6 +20,7 @@
 
 #include "engine/log/log.h"
 #include "engine/platform/window.h"
+#include "engine/render/axis_quad.h"
 
 namespace tug {
 
@@ -114,6 +117,7 @@ void SdlRenderDevice::BackendClear(const PixelRect& area, Color32 color) {
 }
 
 void SdlRenderDevice::BackendSetViewport(const PixelRect& rect) {
+    viewport_ = rect;
     if (rect.x == 0 && rect.y == 0 && rect.width == width() && rect.height == height()) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
@@ -129,61 +133,10 @@ namespace {
 // bottom-left corner. Splitting such a rectangle along the other diagonal draws the same picture
 // (texture coordinates of a rectangle vary linearly) and takes the blit path correctly.
 bool SplitAlongMainDiagonal(std::span<const Vertex> vertices, const int* tri, int* out) {
-    int corners[4];
-    int count = 0;
-    for (int i = 0; i < 6; ++i) {
-        bool seen = false;
-        for (int k = 0; k < count; ++k) seen = seen || corners[k] == tri[i];
-        if (!seen) {
-            if (count == 4) return false;
-            corners[count++] = tri[i];
-        }
-    }
-    if (count != 4) return false;
-    float xs[2] = {vertices[corners[0]].position.x, 0.0f};
-    float ys[2] = {vertices[corners[0]].position.y, 0.0f};
-    bool hasX = false;
-    bool hasY = false;
-    for (int k = 1; k < 4; ++k) {
-        Vector2 p = vertices[corners[k]].position;
-        if (p.x != xs[0]) {
-            if (hasX && p.x != xs[1]) return false;
-            xs[1] = p.x;
-            hasX = true;
-        }
-        if (p.y != ys[0]) {
-            if (hasY && p.y != ys[1]) return false;
-            ys[1] = p.y;
-            hasY = true;
-        }
-    }
-    if (!hasX || !hasY) return false;
-    float left = std::min(xs[0], xs[1]);
-    float top = std::min(ys[0], ys[1]);
-    int tl = -1;
-    int tr = -1;
-    int br = -1;
-    int bl = -1;
-    for (int k = 0; k < 4; ++k) {
-        Vector2 p = vertices[corners[k]].position;
-        int& slot = p.y == top ? (p.x == left ? tl : tr) : (p.x == left ? bl : br);
-        if (slot != -1) return false;
-        slot = corners[k];
-    }
-    // Only two triangles that meet along a diagonal cover the rectangle exactly once.
-    int shared = 0;
-    bool mainDiagonal = false;
-    bool otherDiagonal = false;
-    for (int i = 0; i < 3; ++i) {
-        for (int k = 3; k < 6; ++k) {
-            if (tri[i] != tri[k]) continue;
-            ++shared;
-            mainDiagonal = mainDiagonal || tri[i] == tl || tri[i] == br;
-            otherDiagonal = otherDiagonal || tri[i] == tr || tri[i] == bl;
-        }
-    }
-    if (shared != 2 || mainDiagonal == otherDiagonal) return false;
-    const int split[6] = {tl, tr, br, tl, br, bl};
+    AxisQuad quad;
+    if (!FindAxisQuad(vertices, tri, quad) || quad.mainDiagonal) return false;
+    const int split[6] = {quad.topLeft, quad.topRight,    quad.bottomRight,
+                          quad.topLeft, quad.bottomRight, quad.bottomLeft};
     std::copy(split, split + 6, out);
     return true;
 }
@@ -197,7 +150,18 @@ void SdlRenderDevice::BackendDraw(std::span<const Vertex> vertices, std::span<co
         auto it = textures_.find(texture);
         if (it != textures_.end()) sdlTexture = it->second.texture;
     }
-    if (sdlTexture != nullptr && !accelerated_) {
+    if (sdlTexture == nullptr) {
+        // A background drawn as one opaque rectangle over the whole viewport hides what the
+        // batch drew before it: fill instead, which costs a rasteriser (software GL included)
+        // next to nothing, and draw only what comes after.
+        Color32 fill;
+        const std::size_t covered = FindLastCover(vertices, indices, viewport_, fill);
+        if (covered > 0) {
+            BackendClear(viewport_, fill);
+            indices = indices.subspan(covered);
+            if (indices.empty()) return;
+        }
+    } else if (!accelerated_) {
         resplit_.assign(indices.begin(), indices.end());
         for (std::size_t t = 0; t + 6 <= resplit_.size();) {
             if (SplitAlongMainDiagonal(vertices, &resplit_[t], &resplit_[t])) {

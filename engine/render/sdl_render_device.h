@@ -67,6 +67,7 @@ class SdlRenderDevice final : public RenderDevice {
         int height = 0;
     };
     std::unordered_map<TextureId, Texture> textures_;
+    PixelRect viewport_{};      // the clip of the draws, in output pixels
     std::vector<int> resplit_;  // index scratch for the software renderer's rectangles
 };
 
