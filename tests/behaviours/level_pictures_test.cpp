@@ -55,7 +55,7 @@ class LevelPictureTest : public BehaviourTest {
 std::vector<std::string> LevelFiles() {
     std::vector<std::string> files;
     char path[32];
-    for (int n = 1; n <= 30; ++n) {
+    for (int n = 1; n <= 40; ++n) {
         std::snprintf(path, sizeof path, "levels/level_%02d", n);
         files.emplace_back(path);
     }

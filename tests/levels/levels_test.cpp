@@ -245,6 +245,37 @@ std::string NameOf(const ::testing::TestParamInfo<Solution>& info) {
 // No solutions at all fails here too: an empty suite is reported as uninstantiated.
 INSTANTIATE_TEST_SUITE_P(Levels, LevelSolutionTest, ::testing::ValuesIn(Solutions()), NameOf);
 
+/// A first try a player makes without thinking, which a level built to ask for a second thought
+/// must not reward. The steps follow the Play press (at 11 s) and the start tap (at 13 s).
+struct FirstTry {
+    int level = 0;
+    const char* root = "";  // the level template's root object, "Level04"
+    const char* what = "";
+    const char* steps = "";
+};
+
+TEST(LevelFirstTryTest, TheObviousMoveDoesNotWin) {
+    const FirstTry tries[] = {
+        {4, "Level04", "the ball dragged straight from its shelf down to the basket",
+         "16 drag \"@[Root]/Level Root/Level04/Gameplay/Ball\" to @+1.5,-2.6 over 1.0\n"},
+        {6, "Level06", "the gate lifted straight up and held while the ball rolls",
+         "16 press \"@[Root]/Level Root/Level06/Gameplay/Gate\"\n"
+         "+0.3 move @+-1.5,2.604\n+0.3 move @+-1.5,3.198\n+4 release\n"},
+    };
+    for (const FirstTry& t : tries) {
+        const std::string script = std::string("11 click \"[Root]/PlayButton\"\n") +
+                                   "13 tap \"@[Root]/Level Root/" + t.root +
+                                   "/StartScreen/StartButton\"\n" + t.steps;
+        const Solution s{"first_try", "", t.level, false, "540x960"};
+        TempDir dir;
+        std::string trace;
+        ProcessResult r = Play(s, script, 30.0, dir, trace);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(trace.find(R"("kind":"screen")"), std::string::npos) << "the game never started";
+        EXPECT_TRUE(WonLevels(trace).empty()) << "level " << t.level << " won by " << t.what;
+    }
+}
+
 /// The solution names the catalogue asks for: level_NN for each level, bonus_NN for each bonus.
 std::vector<std::string> CatalogueSolutionNames() {
     const fs::path file = fs::path(TUG_SOURCE_DIR) / "content" / "levels" / "catalogue.json";
