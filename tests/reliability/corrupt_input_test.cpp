@@ -342,7 +342,10 @@ TEST(HostileDocuments, EveryReaderRejectsThemWithAMessage) {
             ADD_FAILURE() << reader << " threw on " << label << ": " << e.what();
         }
     };
-    for (const auto& [label, text] : cases) {
+    for (const auto& entry : cases) {
+        // Named copies rather than a structured binding: the lambdas below capture them.
+        const char* label = entry.first;
+        const std::string& text = entry.second;
         guarded(label, "ParseJson", [&] { EXPECT_FALSE(ParseJson(text, "doc").ok) << label; });
         guarded(label, "ParseConfigDocument", [&] {
             ConfigDocument config = ParseConfigDocument(text, "remote");
