@@ -22,11 +22,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "audio/sound_types.h"
+#include "engine/audio/audio_assets.h"
 #include "engine/core/game_object.h"
 #include "engine/core/template.h"
 #include "engine/core/transform.h"
@@ -47,6 +50,7 @@
 #include "engine/water/water_emitter.h"
 #include "engine/water/water_pool.h"
 #include "game/game_types.h"
+#include "mechanics/behaviours/behaviour_types.h"
 #include "mechanics/detect/detect_types.h"
 #include "mechanics/drag/drag_types.h"
 #include "mechanics/fitting/fitting_types.h"
@@ -75,6 +79,8 @@ void RegisterTypes() {
         RegisterMechanicsDragTypes();
         RegisterFittingTypes();
         RegisterWaterSpawnerTypes();
+        RegisterSoundTypes();
+        RegisterBehaviourTypes();
         return true;
     }();
     (void)done;
@@ -98,6 +104,9 @@ std::unique_ptr<Level> Build(int drops, bool render, bool pour) {
     auto level = std::make_unique<Level>();
     level->world = std::make_unique<World>(std::make_unique<FixedStepClock>(1.0 / kFrameRate));
     World& world = *level->world;
+    // Another copy of the content (the level as it stood at some commit) for comparing builds.
+    if (const char* content = std::getenv("TUG_BENCH_CONTENT")) world.SetContentRoot(content);
+    InstallAudioAssetLoaders(world.contentRoot());
     world.AddSystem<InputSystem>();
     world.AddSystem<Physics2DSystem>();
     world.AddSystem<TweenSystem>();

@@ -100,12 +100,18 @@ ShapeFrame2D Collider2D::FrameFor(const Transform* bodyTransform) const {
 }
 
 void Collider2D::CreateFixtures(BodyHandle2D body, const ShapeFrame2D& frame) {
-    PhysicsScene2D* scene = scenePtr();
-    b2FixtureDef def = FixtureDef();
-    BuildShapes(frame, [&](const b2Shape& shape) {
-        def.shape = &shape;
-        FixtureHandle2D f = scene->CreateFixture(body, def, PhysicsOwner2D::Of<Collider2D>(this));
-        if (f) fixtures_.push_back(f);
+    struct Sink {
+        Collider2D* self;
+        PhysicsScene2D* scene;
+        BodyHandle2D body;
+        b2FixtureDef def;
+    } sink{this, scenePtr(), body, FixtureDef()};
+    // One pointer captured: the callback fits inside std::function, with no heap block.
+    BuildShapes(frame, [to = &sink](const b2Shape& shape) {
+        to->def.shape = &shape;
+        FixtureHandle2D f =
+            to->scene->CreateFixture(to->body, to->def, PhysicsOwner2D::Of<Collider2D>(to->self));
+        if (f) to->self->fixtures_.push_back(f);
     });
 }
 

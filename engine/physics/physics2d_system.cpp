@@ -17,7 +17,6 @@ std::uintptr_t KeyOf(const void* owner) {
 }  // namespace
 
 Physics2DSystem::Physics2DSystem() {
-    pairs_.reserve(256);
     contacts_.reserve(256);
     breaks_.reserve(16);
     receivers_.reserve(16);
@@ -165,29 +164,8 @@ Collider2D* Physics2DSystem::ColliderOf(FixtureHandle2D fixture) const {
     return static_cast<Collider2D*>(scene_.FixtureOwner(fixture));
 }
 
-int Physics2DSystem::Touch(std::uintptr_t a, std::uintptr_t b, int delta) {
-    if (b < a) std::swap(a, b);
-    auto it = std::lower_bound(
-        pairs_.begin(), pairs_.end(), Pair{a, b, 0},
-        [](const Pair& x, const Pair& y) { return x.a < y.a || (x.a == y.a && x.b < y.b); });
-    if (it != pairs_.end() && it->a == a && it->b == b) {
-        const int before = it->count;
-        it->count += delta;
-        if (it->count <= 0) pairs_.erase(it);
-        return before;
-    }
-    if (delta > 0) pairs_.insert(it, Pair{a, b, delta});
-    return 0;
-}
-
 bool Physics2DSystem::AreTouching(const Collider2D* a, const Collider2D* b) const {
-    std::uintptr_t ka = KeyOf(a);
-    std::uintptr_t kb = KeyOf(b);
-    if (kb < ka) std::swap(ka, kb);
-    auto it = std::lower_bound(
-        pairs_.begin(), pairs_.end(), Pair{ka, kb, 0},
-        [](const Pair& x, const Pair& y) { return x.a < y.a || (x.a == y.a && x.b < y.b); });
-    return it != pairs_.end() && it->a == ka && it->b == kb && it->count > 0;
+    return pairs_.Count(KeyOf(a), KeyOf(b)) > 0;
 }
 
 template <class F>
@@ -219,7 +197,7 @@ void Physics2DSystem::Deliver(const ContactEvent2D& event) {
     if (event.ownerA.pointer == nullptr || event.ownerB.pointer == nullptr) return;
     // Counted even when a side has died, so the pair's count stays right.
     const int before =
-        Touch(KeyOf(event.ownerA.pointer), KeyOf(event.ownerB.pointer), enter ? 1 : -1);
+        pairs_.Add(KeyOf(event.ownerA.pointer), KeyOf(event.ownerB.pointer), enter ? 1 : -1);
     if (enter ? before != 0 : before != 1) return;  // only the first begin, the last end
     Ref<Collider2D> a(event.ownerA.as<Collider2D>());
     Ref<Collider2D> b(event.ownerB.as<Collider2D>());

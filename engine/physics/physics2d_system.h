@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/physics/pair_counts.h"
 #include "engine/physics/physics_scene.h"
 
 namespace tug {
@@ -72,13 +73,6 @@ class Physics2DSystem final : public WorldSystem {
     template <class T>
     void Unregister(std::vector<T*>& list, T* item);
 
-    struct Pair {
-        std::uintptr_t a = 0;  // the smaller owner key
-        std::uintptr_t b = 0;
-        int count = 0;
-    };
-    /// Adds `delta` to the pair's count; returns the count before.
-    int Touch(std::uintptr_t a, std::uintptr_t b, int delta);
     /// Marks in `cancelled_` each end of a pair that begins again later in the same step (a
     /// collider rebuilt after a resize, or a pair moving from one piece of a shape to another):
     /// for the pair nothing changed, so neither is delivered.
@@ -97,7 +91,7 @@ class Physics2DSystem final : public WorldSystem {
     std::vector<Rigidbody2D*> bodies_;
     std::vector<Collider2D*> colliders_;
     std::vector<Joint2D*> joints_;
-    std::vector<Pair> pairs_;  // sorted by (a, b)
+    PairCounts pairs_;  // touching pieces per pair of colliders
     std::vector<ContactEvent2D> contacts_;
     std::vector<char> cancelled_;  // per entry of contacts_
     struct PendingEnd {

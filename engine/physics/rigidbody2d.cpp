@@ -104,11 +104,22 @@ void Rigidbody2D::CreateBody() {
     moving_ = movePending_ = moveRotationPending_ = false;
 
     // Colliders already in physics below this object (down to the next body) move onto it.
-    for (Collider2D* c : gameObject()->GetComponentsInChildren<Collider2D>()) {
+    // The object's own come first; the search below it (which builds a list) only runs when
+    // there are children, so a pooled drop coming back allocates nothing here.
+    auto adopt = [this](Collider2D* c) {
         if (c->system_ == system_ && c->rigidbody_ != this &&
             c->GetComponentInParent<Rigidbody2D>() == this) {
             c->Detach();
             c->Attach();
+        }
+    };
+    GameObject* own = gameObject();
+    for (const auto& component : own->components()) {
+        if (auto* c = dynamic_cast<Collider2D*>(component.get())) adopt(c);
+    }
+    if (t->childCount() > 0) {
+        for (Collider2D* c : own->GetComponentsInChildren<Collider2D>()) {
+            if (c->gameObject() != own) adopt(c);
         }
     }
     UpdateMass();
@@ -131,6 +142,9 @@ void Rigidbody2D::DestroyBody() {
     for (Collider2D* c : attached) {
         if (c->system_ != nullptr && c->isActiveAndEnabled()) c->Attach();
     }
+    // The list keeps its room for the next body (a pooled object comes back many times).
+    attached.clear();
+    if (colliders_.empty()) colliders_.swap(attached);
 }
 
 void Rigidbody2D::Attach(Collider2D* collider) {
@@ -408,11 +422,41 @@ void Rigidbody2D::WriteToTransform() {
     const float angle = b->GetAngle();
     if (p == writtenPosition_ && angle == writtenAngle_) return;
     Transform* t = transform();
-    if (!(p == writtenPosition_)) t->setPosition({p.x, p.y, t->position().z});
-    if (angle != writtenAngle_) t->setRotation(Quaternion::EulerZ(angle * kRadToDeg));
+    if (ParentIsIdentity(*t)) {
+        // Most bodies (every water drop) sit under roots that never move: the pose goes
+        // straight into the local fields, without a trip through the parents' matrices.
+        if (!(p == writtenPosition_)) t->setLocalPosition({p.x, p.y, t->localPosition().z});
+        if (angle != writtenAngle_) t->setLocalRotation(Quaternion::EulerZ(angle * kRadToDeg));
+    } else {
+        if (!(p == writtenPosition_)) t->setPosition({p.x, p.y, t->position().z});
+        if (angle != writtenAngle_) t->setRotation(Quaternion::EulerZ(angle * kRadToDeg));
+    }
     writtenPosition_ = p;
     writtenAngle_ = angle;
     syncedVersion_ = t->version();
+}
+
+bool Rigidbody2D::ParentIsIdentity(const Transform& t) {
+    const Transform* parent = t.parent();
+    if (parent == nullptr) return true;
+    const unsigned version = parent->version();
+    if (frameChecked_ && parent == frameParent_ && version == frameVersion_) return frameIdentity_;
+    frameChecked_ = true;
+    frameParent_ = parent;
+    frameVersion_ = version;
+    frameIdentity_ = true;
+    for (const Transform* p = parent; p != nullptr; p = p->parent()) {
+        const Vector3 position = p->localPosition();
+        const Quaternion rotation = p->localRotation();
+        const Vector3 scale = p->localScale();
+        if (!(position.x == 0.0f && position.y == 0.0f && position.z == 0.0f &&
+              rotation.x == 0.0f && rotation.y == 0.0f && rotation.z == 0.0f &&
+              rotation.w == 1.0f && scale.x == 1.0f && scale.y == 1.0f && scale.z == 1.0f)) {
+            frameIdentity_ = false;
+            break;
+        }
+    }
+    return frameIdentity_;
 }
 
 }  // namespace tug

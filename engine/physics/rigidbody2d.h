@@ -102,6 +102,9 @@ class Rigidbody2D : public Component {
     void SyncFromTransform(float dt);
     /// After the step: ends a pending move; writes the pose to the Transform if it changed.
     void WriteToTransform();
+    /// True when the Transform's parent chain is the identity (or there is none), so world
+    /// and local coordinates are the same; remembered while the parent does not change.
+    bool ParentIsIdentity(const Transform& t);
     void Attach(Collider2D* collider);
     void Detach(Collider2D* collider);
 
@@ -134,6 +137,10 @@ class Rigidbody2D : public Component {
     b2Vec2 savedVelocity_{};
     float savedAngularVelocity_ = 0.0f;
     int systemIndex_ = -1;
+    const Transform* frameParent_ = nullptr;  // parent whose chain was last checked
+    unsigned frameVersion_ = 0;               // its version then
+    bool frameChecked_ = false;
+    bool frameIdentity_ = false;
 };
 
 }  // namespace tug
