@@ -12,12 +12,37 @@
 namespace tug {
 
 namespace {
-std::vector<Ref<Component>> Snapshot(const std::vector<std::unique_ptr<Component>>& list) {
-    std::vector<Ref<Component>> out;
-    out.reserve(list.size());
-    for (const auto& c : list) out.emplace_back(c.get());
-    return out;
-}
+/// A copy of an object's component list to walk while handlers change the list. Activation
+/// and deactivation make one for every pooled object taken or put back, and they nest (children,
+/// handlers switching other objects), so the lists' storage is kept and reused.
+class Snapshot {
+  public:
+    explicit Snapshot(const std::vector<std::unique_ptr<Component>>& list) {
+        std::vector<std::vector<Ref<Component>>>& spare = Spare();
+        if (!spare.empty()) {
+            items_ = std::move(spare.back());
+            spare.pop_back();
+        }
+        items_.reserve(list.size());
+        for (const auto& c : list) items_.emplace_back(c.get());
+    }
+    ~Snapshot() {
+        items_.clear();
+        Spare().push_back(std::move(items_));
+    }
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+    auto begin() { return items_.begin(); }
+    auto end() { return items_.end(); }
+
+  private:
+    static std::vector<std::vector<Ref<Component>>>& Spare() {
+        // Never freed: objects are still destroyed while statics go away at exit.
+        static auto* spare = new std::vector<std::vector<Ref<Component>>>();
+        return *spare;
+    }
+    std::vector<Ref<Component>> items_;
+};
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -133,7 +158,7 @@ void GameObject::Activate() {
     // Parents before children; per component Awake then OnEnable. Every step re-checks the
     // state, so a hook that deactivates or destroys the object ends the walk cleanly.
     const auto keep = control();
-    std::vector<Ref<Component>> components = Snapshot(components_);
+    Snapshot components(components_);
     for (auto& ref : components) {
         if (!keep->alive || !activeInHierarchy_) return;
         Component* c = ref.get();
@@ -160,7 +185,7 @@ void GameObject::Deactivate() {
         GameObject* child = ref.get();
         if (child != nullptr && child->transform_->parent() == transform_) child->RefreshActive();
     }
-    std::vector<Ref<Component>> components = Snapshot(components_);
+    Snapshot components(components_);
     for (auto& ref : components) {
         if (!keep->alive || activeInHierarchy_) return;
         Component* c = ref.get();
@@ -336,7 +361,7 @@ void ObjectAccess::DestroyNow(GameObject* object) {
     TUG_ASSERT(object->transform_->children_.empty(),
                "children keep being added to '" + object->name_ + "' while it is destroyed");
 
-    std::vector<Ref<Component>> components = Snapshot(object->components_);
+    Snapshot components(object->components_);
     for (auto& ref : components) {
         if (Component* c = ref.get()) c->destroying_ = true;
     }
