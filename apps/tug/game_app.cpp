@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -32,6 +34,7 @@
 #include "engine/storage/folder_lock.h"
 #include "engine/storage/preference_retry_system.h"
 #include "engine/storage/preference_store.h"
+#include "engine/time/wake.h"
 #include "engine/tween/tween_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -274,9 +277,32 @@ void GameApp::Loop() {
             double frameSeconds = 1.0 / fps;
             double spent = (SDL_GetPerformanceCounter() - frameStart) / ticksPerSecond;
             if (spent < frameSeconds) SDL_Delay(static_cast<Uint32>((frameSeconds - spent) * 1000));
+            RestWhileStill(frameSeconds);
             frameStart = SDL_GetPerformanceCounter();
         }
     }
+}
+
+void GameApp::RestWhileStill(double frameSeconds) {
+    Clock& clock = world_->clock();
+    auto nextWake = [this, &clock] {
+        WakeTime wake = world_->NextWake();
+        Os::AddWake(wake, clock.Now());
+        // The services' delays run on the world's clock.
+        const MainThreadDispatcher& dispatcher = Dispatcher::main();
+        if (dispatcher.polling()) wake.Now("a service polling every frame");
+        if (const double due = dispatcher.nextDueTime(); due >= 0.0) wake.AtReal(due);
+        if (HttpClient::AnyPending()) wake.Now("an HTTP request in flight");
+        if (script_ && !script_->finished()) wake.Now("a script");
+        if (levelTools_ && levelTools_->busy()) wake.Now("the level tools");
+        return wake;
+    };
+    auto waitForEvents = [this](double seconds) {
+        return window_->WaitEvents(std::max(1, static_cast<int>(std::ceil(seconds * 1000.0))));
+    };
+    if (SleepWhileStill(clock, world_->time(), nextWake, waitForEvents) <= 0.0) return;
+    // Toasts count real time outside the world's frame.
+    Os::Update(static_cast<float>(world_->PassStillTime(frameSeconds)));
 }
 
 void GameApp::WaitInBackground() {

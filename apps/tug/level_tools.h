@@ -20,6 +20,8 @@ class LevelTools {
     /// Once per frame, before the frame runs, with the real time in seconds. False, with
     /// `error`, when the run cannot go on.
     bool Frame(double realSeconds, std::string& error);
+    /// True while it needs every frame: the level not started yet, or files being watched.
+    bool busy() const { return !start_.started() || watch_; }
 
   private:
     LevelTools(int number, bool bonus, bool watch) : start_(number, bonus), watch_(watch) {}

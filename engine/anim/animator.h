@@ -68,6 +68,7 @@ class Animator : public Component {
     void Advance(float seconds);
 
     void Update() override;
+    bool animating() const override { return playing_; }
 
     static void Reflect(TypeBuilder<Animator>& t);
 

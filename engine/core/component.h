@@ -91,6 +91,10 @@ class Component : public Object {
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationFocus(bool /*focused*/) {}
     virtual void OnApplicationQuit() {}
+    /// True while Update or LateUpdate changes something by itself, frame after frame (a
+    /// countdown, a spin running down): a window with nothing else moving then keeps drawing
+    /// instead of sleeping until input. Asked only of started, active components.
+    virtual bool animating() const { return false; }
 
     // ---- physics messages, delivered after the step ----
     virtual void OnCollisionEnter2D(const Collision2D& /*collision*/) {}

@@ -46,6 +46,12 @@ int InvokeScheduler::count() const {
         std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.live; }));
 }
 
+void InvokeScheduler::AddWake(WakeTime& wake) const {
+    for (const Entry& e : entries_) {
+        if (e.live && e.target) wake.AtGame(e.due);
+    }
+}
+
 void InvokeScheduler::Tick(const TimeState& state) {
     ++busy_;
     // Calls scheduled during this tick wait for a later frame; each entry runs at most once a

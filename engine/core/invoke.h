@@ -9,6 +9,7 @@
 
 #include "engine/core/component.h"
 #include "engine/time/time.h"
+#include "engine/time/wake.h"
 
 namespace tug {
 
@@ -27,6 +28,8 @@ class InvokeScheduler {
 
     /// Runs the calls that are due, in the order they fall due within this frame.
     void Tick(const TimeState& state);
+    /// Adds the game time of the earliest pending call.
+    void AddWake(WakeTime& wake) const;
 
   private:
     struct Entry {

@@ -30,6 +30,7 @@
 #include "engine/core/scene.h"
 #include "engine/routine/routine.h"
 #include "engine/time/time.h"
+#include "engine/time/wake.h"
 
 namespace tug {
 
@@ -54,6 +55,9 @@ class WorldSystem {
     virtual void Render(World&) {}
     /// A GameObject or component is being destroyed (after its OnDestroy, before it reads none).
     virtual void OnObjectDestroyed(Object&) {}
+    /// Adds when this system next needs a frame: at once while it moves something (awake
+    /// bodies, running tweens), or the time of its next timer. Nothing when it waits for input.
+    virtual void AddWake(const World&, WakeTime&) const {}
 };
 
 class World {
@@ -73,6 +77,14 @@ class World {
     /// Runs one frame (see the order at the top of this file).
     void Frame();
     void RunFrames(int count);
+    /// When the next frame is due, from the systems', schedulers' and components' own state:
+    /// at once while anything moves, else the next timer (or never, until input).
+    WakeTime NextWake() const;
+    /// After the loop slept through still frames: game and real time take the whole time slept
+    /// since the last frame but `frameSeconds`, which the next frame adds as its own delta, so
+    /// timers fall due at the game time they name and the capped frame delta loses nothing.
+    /// Returns the real seconds passed.
+    double PassStillTime(double frameSeconds);
     /// True while Frame() runs.
     bool inFrame() const { return inFrame_; }
     TimeState& time() { return time_; }

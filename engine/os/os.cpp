@@ -1,5 +1,7 @@
 #include "engine/os/os.h"
 
+#include <algorithm>
+
 namespace tug {
 namespace {
 
@@ -64,6 +66,18 @@ void Os::Update(float realSeconds) {
     OsServices& current = Current();
     if (current.toasts) current.toasts->Update(realSeconds);
     if (current.notificationPermissions) current.notificationPermissions->Update();
+}
+
+void Os::AddWake(WakeTime& wake, double clockNow) {
+    OsServices& current = Current();
+    if (current.toasts) {
+        if (const ActiveToast* toast = current.toasts->current()) {
+            wake.AtReal(clockNow + std::max(0.0f, toast->remaining));
+        }
+    }
+    if (current.notificationPermissions && current.notificationPermissions->pendingRequests() > 0) {
+        wake.Now("a permission question waiting for its answer");
+    }
 }
 
 ScopedTestOs::ScopedTestOs() {

@@ -18,6 +18,7 @@
 #include "engine/os/toast.h"
 #include "engine/os/url_opener.h"
 #include "engine/os/vibration.h"
+#include "engine/time/wake.h"
 
 namespace tug {
 
@@ -49,6 +50,9 @@ class Os {
     static void Reset();
     /// Advances the services by one frame of `realSeconds`.
     static void Update(float realSeconds);
+    /// Adds when the services next need a frame: the end of the toast on screen (real time,
+    /// `clockNow` being the clock's reading), at once while a permission question waits.
+    static void AddWake(WakeTime& wake, double clockNow);
 };
 
 /// Installs recording implementations of every service while it lives.

@@ -239,6 +239,7 @@ class ParticleSystem : public Renderer {
 
   protected:
     void LateUpdate() override;
+    bool animating() const override { return !paused_ && (playing_ || !particles_.empty()); }
 
   private:
     void Step(float dt);

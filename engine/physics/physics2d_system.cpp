@@ -83,6 +83,15 @@ template void Physics2DSystem::Unregister(std::vector<Collider2D*>&, Collider2D*
 template void Physics2DSystem::Register(std::vector<Joint2D*>&, Joint2D*);
 template void Physics2DSystem::Unregister(std::vector<Joint2D*>&, Joint2D*);
 
+void Physics2DSystem::AddWake(const World&, WakeTime& wake) const {
+    for (const b2Body* b = scene_.world().GetBodyList(); b != nullptr; b = b->GetNext()) {
+        if (b->GetType() != b2_staticBody && b->IsAwake()) {
+            wake.Now("an awake physics body");
+            return;
+        }
+    }
+}
+
 void Physics2DSystem::FixedStep(World& /*world*/, float dt) {
     if (autoSimulation) Simulate(dt);
 }

@@ -47,6 +47,8 @@ class Physics2DSystem final : public WorldSystem {
     const PhysicsScene2D& scene() const { return scene_; }
 
     void FixedStep(World& world, float dt) override;
+    /// At once while a body that can move is awake.
+    void AddWake(const World& world, WakeTime& wake) const override;
     /// One step as FixedStep does it, for callers that drive physics themselves.
     void Simulate(float dt);
     /// Turns stepping in FixedStep off (Simulate still works).

@@ -162,6 +162,29 @@ void RoutineScheduler::Tick(const TimeState& state) {
     Compact();
 }
 
+void RoutineScheduler::AddWake(WakeTime& wake) const {
+    for (const Entry& e : entries_) {
+        if (!e.handle || e.stopRequested) continue;
+        const RoutineWait& wait = e.handle.promise().wait;
+        switch (wait.kind) {
+            case RoutineWait::Kind::GameTime:
+                wake.AtGame(wait.until);
+                break;
+            case RoutineWait::Kind::RealTime:
+                wake.AtReal(wait.until);
+                break;
+            case RoutineWait::Kind::Until:
+            case RoutineWait::Kind::While:
+                // A condition reads state that input, a timer or a service callback changes:
+                // it is checked again in the frame that follows one of them.
+                break;
+            default:
+                wake.Now("a routine waiting for the next frame");
+                return;
+        }
+    }
+}
+
 void RoutineScheduler::Compact() {
     if (busy_ > 0 || !needsCompact_) return;
     needsCompact_ = false;

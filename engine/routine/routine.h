@@ -27,6 +27,7 @@
 
 #include "engine/core/object.h"
 #include "engine/time/time.h"
+#include "engine/time/wake.h"
 
 namespace tug {
 
@@ -206,6 +207,10 @@ class RoutineScheduler {
 
     /// Resumes every routine whose wait is over, in start order. `state` is this frame's time.
     void Tick(const TimeState& state);
+    /// Adds when the next routine is due: at once for a wait for the next frame, else the end
+    /// of the earliest timed wait. A condition wait adds nothing: what it reads changes only
+    /// in a frame that runs for another reason (input, a timer, a service's callback).
+    void AddWake(WakeTime& wake) const;
 
   private:
     struct Entry {

@@ -272,4 +272,13 @@ void AnimationState::Apply(Skeleton& skeleton) const {
     }
 }
 
+bool AnimationState::moving() const {
+    if (!(timeScale > 0.0f)) return false;
+    for (const Track& t : tracks_) {
+        if (!t.queue.empty()) return true;
+        if (t.current && (t.current->loop || !t.current->isComplete())) return true;
+    }
+    return false;
+}
+
 }  // namespace tug

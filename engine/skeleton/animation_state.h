@@ -134,6 +134,8 @@ class AnimationState {
     void ClearTrack(int track);
     void ClearTracks();
     int trackCount() const { return static_cast<int>(tracks_.size()); }
+    /// True while a track has an entry still to play (looping, unfinished or queued).
+    bool moving() const;
 
     /// Advances every track by `dt` seconds (times the time scales), then raises the events.
     void Update(float dt);

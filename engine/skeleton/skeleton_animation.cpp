@@ -136,4 +136,8 @@ void RegisterSkeletonTypes() {
     UseSkeletonFiles();
 }
 
+bool SkeletonAnimation::animating() const {
+    return skeletonData != built_ || (state_ && timeScale > 0.0f && state_->moving());
+}
+
 }  // namespace tug

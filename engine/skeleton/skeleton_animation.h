@@ -60,6 +60,7 @@ class SkeletonAnimation : public Renderer {
   protected:
     void Awake() override;
     void Update() override;
+    bool animating() const override;
 
   private:
     void Build();

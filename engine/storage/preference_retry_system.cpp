@@ -8,4 +8,8 @@ void PreferenceRetrySystem::PreUpdate(World&) {
     PlayerPrefs::RetryWaitingWrites();
 }
 
+void PreferenceRetrySystem::AddWake(const World&, WakeTime& wake) const {
+    if (PlayerPrefs::Store().waitingCount() > 0) wake.Now("preference changes waiting to be saved");
+}
+
 }  // namespace tug

@@ -9,6 +9,8 @@ namespace tug {
 class PreferenceRetrySystem : public WorldSystem {
   public:
     void PreUpdate(World& world) override;
+    /// At once while changes wait: they are tried frame by frame.
+    void AddWake(const World& world, WakeTime& wake) const override;
 };
 
 }  // namespace tug

@@ -241,6 +241,8 @@ class TweenManager {
 
     /// Top-level tweens not yet killed (a sequence counts once, its contents not at all).
     int Count() const;
+    /// True while a top-level tween is alive, playing and not complete: the next frame moves it.
+    bool AnyPlaying() const;
     /// Kills every top-level tween; returns how many.
     int KillAll(bool complete = false);
     /// Kills the top-level tweens whose target is `target`; returns how many.

@@ -9,6 +9,17 @@ namespace tug {
 
 using detail::TweenCore;
 
+bool TweenManager::AnyPlaying() const {
+    for (const auto* list : {&active_, &added_}) {
+        for (const auto& core : *list) {
+            if (!core->killed && core->parent == nullptr && core->playing && !core->complete) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 namespace {
 TweenManager* gCurrent = nullptr;
 

@@ -15,4 +15,8 @@ void TweenSystem::Animate(World& world) {
     manager_.Tick(t.deltaTime, t.unscaledDeltaTime);
 }
 
+void TweenSystem::AddWake(const World&, WakeTime& wake) const {
+    if (manager_.AnyPlaying()) wake.Now("a tween");
+}
+
 }  // namespace tug

@@ -12,6 +12,7 @@ class TweenSystem final : public WorldSystem {
     ~TweenSystem() override;
 
     void Animate(World& world) override;
+    void AddWake(const World& world, WakeTime& wake) const override;
     TweenManager& manager() { return manager_; }
 
   private:

@@ -309,4 +309,10 @@ void ScrollRect::setVerticalNormalizedPosition(float value) {
     SetNormalized(value, 1);
 }
 
+bool ScrollRect::animating() const {
+    if (content.get() == nullptr || dragging_) return false;
+    UpdateBounds();
+    return velocity_ != Vector2{} || CalculateOffset({}) != Vector2{};
+}
+
 }  // namespace tug

@@ -64,6 +64,8 @@ class ScrollRect : public Component,
 
     void LateUpdate() override;
     void OnDisable() override;
+    /// Gliding on or springing back inside its view.
+    bool animating() const override;
 
     static void Reflect(TypeBuilder<ScrollRect>& t);
 

@@ -110,6 +110,7 @@ class WaterEmitter : public Component {
   protected:
     void Update() override;
     void OnDestroy() override;
+    bool animating() const override { return emitting_ || aliveCount() > 0; }
 
   private:
     WaterPool* EnsurePool();

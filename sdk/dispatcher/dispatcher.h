@@ -50,6 +50,8 @@ class MainThreadDispatcher {
     /// frame). Main thread only.
     PollerId AddPoller(std::function<void()> poll);
     void RemovePoller(PollerId id);
+    /// True while a poller is registered: the loop must run every frame.
+    bool polling() const { return !pollers_.empty(); }
 
     /// Seconds on the dispatcher's clock.
     double Now() const { return clock_->Now(); }

@@ -92,6 +92,8 @@ class HttpClient {
     /// next Poll delivers them. A fixed-step run calls it before each frame, so a request ends on
     /// the same frame however long the server takes, and the run repeats exactly.
     static void SettleAll();
+    /// True while any client has a request whose callback has not run yet.
+    static bool AnyPending();
 
   private:
     struct Transfer;
