@@ -47,6 +47,9 @@ class GameApp final : public ScriptHost {
     bool SetUp(std::string& error);
     void BuildWorld();
     void Loop();
+    /// In the window, sleeps while nothing moves and no timer is due, then gives the world the
+    /// time slept; `frameSeconds` is one paced frame.
+    void RestWhileStill(double frameSeconds);
     void PumpWindowEvents();
     void SetPaused(bool paused);
     /// One turn of the loop while the game is in the background.
@@ -56,9 +59,6 @@ class GameApp final : public ScriptHost {
     bool TimeUp() const;
     /// Plays the script's due steps; false when a step failed (the run ends with its error).
     bool RunScript();
-    /// In the window, sleeps while nothing moves and no timer is due, then gives the world the
-    /// time slept; `frameSeconds` is one paced frame.
-    void RestWhileStill(double frameSeconds);
     void ToggleOverlays();
 
     RunOptions options_;

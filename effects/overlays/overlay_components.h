@@ -35,6 +35,8 @@ class FPSDisplay : public MonoBehaviour {
     void Update() override;
     /// Draws the label.
     void LateUpdate() override;
+    /// The figures it shows change every frame.
+    bool animating() const override { return true; }
     /// What is drawn this frame, for the current screen size and time scale.
     OverlayLabel Label() const;
 
@@ -63,6 +65,8 @@ class RenderStatsScript : public MonoBehaviour {
     void Update() override;
     /// Draws the label.
     void LateUpdate() override;
+    /// The figures it shows change every frame.
+    bool animating() const override { return true; }
     OverlayLabel Label() const;
     /// The recorders running now.
     const std::vector<StatsRecorderInfo>& recorders() const { return recorders_; }

@@ -31,6 +31,8 @@ class GiraffeEatGrass : public Component {
     void OnTriggerEnter2D(Collider2D* other) override;
     void OnTriggerExit2D(Collider2D* other) override;
     void Update() override;
+    /// Counting down to the win.
+    bool animating() const override { return !isWin && time.has_value(); }
 };
 
 }  // namespace tug

@@ -38,6 +38,8 @@ class RotateByDrag : public Component,
     void OnDrag(PointerEventData& eventData) override;
     void OnEndDrag(PointerEventData& eventData) override;
     void Update() override;
+    /// Spinning down after a release.
+    bool animating() const override { return !_dragged && _rotationVelocity != 0.0f; }
 
     /// Reference pixels of a horizontal movement of `devicePixels` on the screen, for this
     /// object's level as the main camera shows it (device pixels without a camera).

@@ -237,13 +237,13 @@ void HttpClient::WaitForActivity(int maxMilliseconds) {
     int fds = 0;
     curl_multi_poll(impl_->multi, nullptr, 0, std::max(maxMilliseconds, 0), &fds);
 }
+
 bool HttpClient::AnyPending() {
     for (const Impl* client : LiveClients()) {
         if (!client->transfers.empty()) return true;
     }
     return false;
 }
-
 
 bool HttpClient::Cancel(RequestId id) {
     auto it = impl_->transfers.find(id);
