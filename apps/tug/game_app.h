@@ -26,6 +26,15 @@ class GameApp final : public ScriptHost {
     /// Runs until the window closes, the game quits, the script ends it or --seconds pass.
     /// Returns the process exit code: 0, 1 for a failure at run time, 2 for a bad script line.
     int Run();
+#ifdef __EMSCRIPTEN__
+    /// In a browser: sets the game up and hands its frames to the page's animation frames, then
+    /// returns at once (the page must not be blocked). Returns 0, or the exit code of a failure.
+    int StartInBrowser();
+    /// "X Y" in canvas pixels of a UI button's path or of a script target ("@PATH", "@+X,Y").
+    std::string LocateInBrowser(const std::string& where);
+    /// One animation frame in the browser.
+    void BrowserFrame();
+#endif
 
     // ScriptHost
     bool Locate(const ScriptTarget& target, ScriptPoint& out, std::string& error) override;
@@ -60,6 +69,9 @@ class GameApp final : public ScriptHost {
     /// Plays the script's due steps; false when a step failed (the run ends with its error).
     bool RunScript();
     void ToggleOverlays();
+#ifdef __EMSCRIPTEN__
+    void StopInBrowser(const std::string& error);
+#endif
 
     RunOptions options_;
     std::unique_ptr<FolderLock> folderLock_;  // held for the whole run

@@ -64,6 +64,11 @@ int main(int argc, char** argv) {
         case CommandLine::Kind::Run:
             break;
     }
+#ifdef __EMSCRIPTEN__
+    // The page's frames go on after main returns, so the game outlives it.
+    return (new GameApp(cl.run))->StartInBrowser();
+#else
     GameApp app(cl.run);
     return app.Run();
+#endif
 }

@@ -7,6 +7,10 @@
 
 #include <chrono>
 
+#ifdef __EMSCRIPTEN__
+#include "engine/os/web/browser_online.h"
+#endif
+
 namespace tug {
 
 NetworkReachability Network::internetReachability() {
@@ -43,11 +47,15 @@ bool AnyUsableInterface(const ifaddrs* list) {
 namespace {
 
 bool ProbeInterfaces() {
+#ifdef __EMSCRIPTEN__
+    return BrowserOnline();  // a page sees no interfaces, only what the browser reports
+#else
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;
     const bool usable = AnyUsableInterface(list);
     freeifaddrs(list);
     return usable;
+#endif
 }
 
 double SteadySeconds() {

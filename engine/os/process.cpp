@@ -20,6 +20,11 @@ bool SpawnDetached(const std::vector<std::string>& argv, std::string* error) {
         if (error != nullptr) *error = "no program given";
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // A page cannot start programs: the caller reports it as it would a missing program.
+    if (error != nullptr) *error = "a browser page cannot start " + argv.front();
+    return false;
+#else
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -38,6 +43,7 @@ bool SpawnDetached(const std::vector<std::string>& argv, std::string* error) {
         }
     }).detach();
     return true;
+#endif
 }
 
 std::string FindOnPath(std::string_view program, std::string_view path) {

@@ -13,13 +13,6 @@
 namespace tug {
 namespace {
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 std::string Trim(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
@@ -47,17 +40,6 @@ std::string NoProxyList() {
 }
 
 }  // namespace
-
-void HttpHeaders::Add(std::string name, std::string value) {
-    headers_.emplace_back(std::move(name), std::move(value));
-}
-
-std::optional<std::string> HttpHeaders::Get(std::string_view name) const {
-    for (const auto& [key, value] : headers_) {
-        if (EqualsIgnoreCase(key, name)) return value;
-    }
-    return std::nullopt;
-}
 
 struct HttpClient::Transfer {
     RequestId id = 0;
@@ -238,13 +220,6 @@ void HttpClient::WaitForActivity(int maxMilliseconds) {
     curl_multi_poll(impl_->multi, nullptr, 0, std::max(maxMilliseconds, 0), &fds);
 }
 
-bool HttpClient::AnyPending() {
-    for (const Impl* client : LiveClients()) {
-        if (!client->transfers.empty()) return true;
-    }
-    return false;
-}
-
 bool HttpClient::Cancel(RequestId id) {
     auto it = impl_->transfers.find(id);
     if (it == impl_->transfers.end()) return false;
@@ -260,6 +235,13 @@ void HttpClient::SettleAll() {
             curl_multi_poll(client->multi, nullptr, 0, 10, &fds);
         }
     }
+}
+
+bool HttpClient::AnyPending() {
+    for (const Impl* client : LiveClients()) {
+        if (!client->transfers.empty()) return true;
+    }
+    return false;
 }
 
 std::size_t HttpClient::pending() const {
