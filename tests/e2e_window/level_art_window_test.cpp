@@ -1,6 +1,7 @@
-// Every level's piece to drag is a drawing, in the real window at 1080 x 2340 under Xvfb: inside
+// Each level's piece to drag is a drawing, in the real window at 1080 x 2340 under Xvfb: inside
 // the piece's rectangle the picture shows its drawing's outline, its fill and its light highlight,
-// where a flat shape would show one colour.
+// where a flat shape would show one colour. (Level 26's arrow and level 30's zip are still made of
+// shapes.)
 //
 // Each level starts with --level N (or --bonus N); once the field is shown two level points and
 // then the piece are pressed, so that the trace's "down" lines give the level's scale and the
@@ -32,7 +33,7 @@ constexpr double kFieldShown = 2.2;
 constexpr Color32 kBallLine{0x5C, 0x24, 0x08, 255}, kBallFill{0xFF, 0x8A, 0x3D, 255};
 constexpr Color32 kCrateLine{0x5A, 0x32, 0x10, 255}, kCrateFill{0xF2, 0xA9, 0x3B, 255};
 constexpr Color32 kBarLine{0x5A, 0x3A, 0x0A, 255}, kBarFill{0xFF, 0xC2, 0x4B, 255};
-constexpr Color32 kRedLine{0x4A, 0x10, 0x10, 255};
+constexpr Color32 kRedLine{0x4A, 0x10, 0x10, 255}, kMagnetFill{0xFF, 0x5A, 0x4F, 255};
 constexpr Color32 kGreenLine{0x1F, 0x52, 0x12, 255};
 constexpr Color32 kSteelLine{0x35, 0x2A, 0x2A, 255};
 
@@ -53,7 +54,7 @@ const Piece kPieces[] = {
     {false, 6, "Gate", 0.2, 1.1, kBarLine, kBarFill},
     {false, 7, "Box/Hub", 0.24, 0.24, kBallLine, kBallFill},
     {false, 8, "Crate", 0.7, 0.7, kCrateLine, kCrateFill},
-    {false, 9, "Magnet", 0.5, 0.5, kRedLine, {0xE8, 0x41, 0x3C, 255}},
+    {false, 9, "Magnet", 0.5, 0.5, kRedLine, kMagnetFill},
     {false, 10, "Cow/Head", 0.45, 0.4, {0x2A, 0x22, 0x30, 255}, {0xF7, 0xA6, 0xB8, 255}},
     {false, 11, "Ball", 0.5, 0.5, kBallLine, kBallFill},
     {false, 12, "Crate1", 0.7, 0.7, kCrateLine, kCrateFill},
@@ -73,6 +74,16 @@ const Piece kPieces[] = {
     {false, 27, "Lid", 1.0, 0.16, kBarLine, kBarFill},
     {false, 28, "Leaves", 0.6, 0.6, kGreenLine, {0x6C, 0xCB, 0x45, 255}},
     {false, 29, "Valve", 0.6, 0.6, kRedLine, {0xE2, 0x4B, 0x4B, 255}},
+    {false, 31, "Lid", 2.0, 0.3, kBarLine, kBarFill},
+    {false, 32, "Magnet", 0.5, 0.5, kRedLine, kMagnetFill},
+    {false, 33, "Crate", 0.5, 0.8, kCrateLine, kCrateFill},
+    {false, 34, "Magnet", 0.5, 0.5, kRedLine, kMagnetFill},
+    {false, 35, "Tray", 1.0, 0.24, kBarLine, kBarFill},
+    {false, 36, "Prop", 0.4, 2.86, kBarLine, kBarFill},
+    {false, 37, "Lid", 2.0, 0.3, kBarLine, kBarFill},
+    {false, 38, "Lid", 1.4, 0.14, kBarLine, kBarFill},
+    {false, 39, "Magnet", 0.5, 0.5, kRedLine, kMagnetFill},
+    {false, 40, "Lid", 1.6, 0.3, kBarLine, kBarFill},
     {true, 1, "Cage", 2.2, 1.2, kBarLine, kBarFill},
     {true, 2, "Plug", 0.6, 0.6, kRedLine, {0xF0, 0x6A, 0x4A, 255}},
     {true, 3, "Ball", 0.6, 0.6, kBallLine, kBallFill},
