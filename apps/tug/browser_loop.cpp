@@ -100,7 +100,9 @@ std::string GameApp::LocateInBrowser(const std::string& where) {
     if (!where.starts_with("@")) {
         if (!LocateControl(where, point, error)) return "error: " + error;
     } else {
-        ScriptParseResult parsed = ParseScript("0 tap " + where + "\n", "locate");
+        // A path may hold spaces: scripts quote it.
+        const std::string target = where.starts_with("@+") ? where : "\"" + where + "\"";
+        ScriptParseResult parsed = ParseScript("0 tap " + target + "\n", "locate");
         if (!parsed.ok()) return "error: " + parsed.error;
         if (!Locate(parsed.steps.front().target, point, error)) return "error: " + error;
     }

@@ -155,8 +155,6 @@ class PhonePage(unittest.TestCase):
         self.addCleanup(server.stop)
         tab = self.browser.open_phone(server.url)
         wait_home(tab)
-        tab.wait_for("navigator.serviceWorker.controller || navigator.serviceWorker.ready.then("
-                     "r => caches.keys()).then(k => k.length > 0)", 30, "the service worker")
         tab.wait_for("caches.keys().then(ks => Promise.all(ks.map(k => caches.open(k).then("
                      "c => c.match('tug.data'))))).then(hits => hits.some(Boolean))", 60,
                      "the game's files cached")
