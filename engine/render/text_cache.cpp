@@ -8,7 +8,7 @@
 namespace tug {
 namespace {
 
-constexpr std::int64_t kKeepFrames = 600;  // a string not drawn for this long is freed
+constexpr std::int64_t kKeepFrames = 600;  // a string or font unused for this long is freed
 constexpr std::size_t kMaxEntries = 1024;
 
 struct FontFiles {
@@ -41,7 +41,7 @@ void TextCache::Clear() {
 }
 
 void TextCache::CloseFonts() {
-    for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+    for (auto& [key, open] : fonts_) TTF_CloseFont(open.font);
     fonts_.clear();
     if (ttfStarted_) {
         TTF_Quit();
@@ -52,7 +52,10 @@ void TextCache::CloseFonts() {
 TTF_Font* TextCache::Font(int pixelSize, FontStyle style) {
     int key = pixelSize * 2 + (style == FontStyle::Bold ? 1 : 0);
     auto it = fonts_.find(key);
-    if (it != fonts_.end()) return it->second;
+    if (it != fonts_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.font;
+    }
     if (ttfFailed_) return nullptr;
     if (!ttfStarted_) {
         if (TTF_Init() != 0) {
@@ -72,8 +75,18 @@ TTF_Font* TextCache::Font(int pixelSize, FontStyle style) {
         }
         return nullptr;
     }
-    fonts_.emplace(key, font);
+    if (fonts_.size() >= static_cast<std::size_t>(kMaxFonts)) CloseLeastRecentFont();
+    fonts_.emplace(key, OpenFont{font, frame_});
     return font;
+}
+
+void TextCache::CloseLeastRecentFont() {
+    auto oldest = std::min_element(fonts_.begin(), fonts_.end(), [](const auto& a, const auto& b) {
+        return a.second.lastUsed < b.second.lastUsed;
+    });
+    if (oldest == fonts_.end()) return;
+    TTF_CloseFont(oldest->second.font);
+    fonts_.erase(oldest);
 }
 
 Vector2 TextCache::Measure(std::string_view text, int pixelSize, FontStyle style) {
@@ -138,6 +151,7 @@ bool TextCache::Rasterise(std::string_view text, TTF_Font* font, Entry& entry) {
 
 const TextCache::Entry* TextCache::Get(std::string_view text, int pixelSize, FontStyle style,
                                        std::int64_t frame) {
+    frame_ = frame;
     pixelSize = std::clamp(pixelSize, 1, 512);
     if (text.empty()) return nullptr;
     int styleKey = style == FontStyle::Bold ? 1 : 0;
@@ -166,6 +180,16 @@ const TextCache::Entry* TextCache::Get(std::string_view text, int pixelSize, Fon
 }
 
 void TextCache::Evict(std::int64_t frame) {
+    frame_ = frame;
+    // Rendered strings keep their textures; a font is needed again only for new ones.
+    for (auto it = fonts_.begin(); it != fonts_.end();) {
+        if (frame - it->second.lastUsed >= kKeepFrames) {
+            TTF_CloseFont(it->second.font);
+            it = fonts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (frame - it->second.lastUsed >= kKeepFrames) {
             device_.DestroyTexture(it->second.texture);

@@ -1,6 +1,8 @@
 #pragma once
 // TextCache: strings rasterised through SDL_ttf, kept as textures while they keep being drawn.
 // Private to the render device; game code draws text through RenderDevice::DrawText.
+// Strings and the fonts opened per pixel size are both let go once unused for a while, so a
+// run through many screens of differently scaled text stays flat.
 #include <SDL_ttf.h>
 
 #include <cstdint>
@@ -23,6 +25,10 @@ class TextCache {
         std::int64_t lastUsed = 0;
     };
 
+    /// Fonts open at once at most (each holds its own copy of the face, over 100 kB with its
+    /// shaping tables); a screen uses far fewer sizes, so this only caps a run of many screens.
+    static constexpr int kMaxFonts = 32;
+
     /// The packaged fonts, regular and bold.
     static void SetFontFiles(std::string regular, std::string bold);
 
@@ -35,11 +41,12 @@ class TextCache {
     /// text, no font).
     const Entry* Get(std::string_view text, int pixelSize, FontStyle style, std::int64_t frame);
     Vector2 Measure(std::string_view text, int pixelSize, FontStyle style);
-    /// Frees strings not drawn for a while (called once per frame).
+    /// Frees strings not drawn and fonts not used for a while (called once per frame).
     void Evict(std::int64_t frame);
     /// Frees every texture and font.
     void Clear();
     int count() const { return static_cast<int>(entries_.size()); }
+    int fontCount() const { return static_cast<int>(fonts_.size()); }
 
   private:
     struct Key {
@@ -77,11 +84,19 @@ class TextCache {
 
     TTF_Font* Font(int pixelSize, FontStyle style);
     void CloseFonts();
+    void CloseLeastRecentFont();
     bool Rasterise(std::string_view text, TTF_Font* font, Entry& entry);
+
+    struct OpenFont {
+        TTF_Font* font = nullptr;
+        std::int64_t lastUsed = 0;
+    };
 
     RenderDevice& device_;
     std::unordered_map<Key, Entry, KeyHash, KeyEqual> entries_;
-    std::unordered_map<int, TTF_Font*> fonts_;  // key: size * 2 + style
+    std::unordered_map<int, OpenFont> fonts_;  // key: size * 2 + style
+    // The latest frame seen by Get or Evict; measuring carries no frame of its own.
+    std::int64_t frame_ = 0;
     std::string scratchText_;
     std::vector<std::uint8_t> scratchPixels_;
     bool ttfStarted_ = false;

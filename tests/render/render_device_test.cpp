@@ -9,6 +9,7 @@
 #include "engine/log/log.h"
 #include "engine/render/null_render_device.h"
 #include "engine/render/shape_builder.h"
+#include "engine/render/text_cache.h"
 #include "tests/render/alloc_counter.h"
 #include "tests/render/png_reader.h"
 
@@ -327,6 +328,28 @@ TEST_F(NullDevice, TextNotDrawnForAWhileIsFreed) {
     }
     EXPECT_EQ(device.cachedTextCount(), 1);
     EXPECT_EQ(device.textureCount(), 1);
+}
+
+TEST_F(NullDevice, FontsOfSizesNoLongerUsedAreClosed) {
+    // Each screen scales its text to its own pixel sizes; the fonts opened for them must not
+    // pile up over a long run, while strings already rendered keep their textures.
+    TextCache cache(device);
+    const Vector2 at12 = cache.Measure("Level", 12, FontStyle::Regular);
+    std::int64_t frame = 0;
+    for (int size = 10; size < 10 + 2 * TextCache::kMaxFonts; ++size) {
+        ASSERT_NE(cache.Get("Level", size, FontStyle::Regular, ++frame), nullptr) << size;
+        EXPECT_LE(cache.fontCount(), TextCache::kMaxFonts) << size;
+    }
+    // Long after, only a string still drawn is kept; it needs no font, so every font is closed.
+    frame += 1000;
+    ASSERT_NE(cache.Get("Level", 30, FontStyle::Regular, frame), nullptr);
+    cache.Evict(frame + 1);
+    EXPECT_EQ(cache.count(), 1);
+    EXPECT_EQ(cache.fontCount(), 0);
+    // A closed size opens again when a new string needs it, and measures as before.
+    EXPECT_NE(cache.Get("Again", 12, FontStyle::Regular, frame + 2), nullptr);
+    EXPECT_EQ(cache.Measure("Level", 12, FontStyle::Regular), at12);
+    EXPECT_EQ(cache.fontCount(), 1);
 }
 
 TEST_F(NullDevice, AWarmedUpFrameAllocatesNothing) {
