@@ -1,5 +1,6 @@
 """Figures of the web build (not a test): download sizes, time to the first frame and to home,
-and each level's frame time at the 95th percentile in headless Chromium, as a phone.
+and each level's frame time (the game's own work in one animation frame) at the 95th percentile, in
+play in headless Chromium, as a phone.
 
     /usr/bin/python3 tests/web/measure.py [SECONDS-PER-LEVEL] [LEVEL...]
 """
@@ -42,7 +43,10 @@ def main():
         results = []
         for level in levels:
             tab.navigate(f"{server.url}?level={level}")
-            tab.wait_for(f"!tugLocate('@[Root]/Level Root/Level{level:02d}').error", 120)
+            start = f"@[Root]/Level Root/Level{level:02d}/StartScreen/StartButton"
+            point = tab.wait_for(f"(p => p.error ? null : p)(tugLocate({json.dumps(start)}))", 120)
+            tab.tap(point["x"], point["y"])  # measured in play, not on the start screen
+            time.sleep(1.5)
             tab.eval("tugFrames.durations.length = 0")
             time.sleep(seconds)
             durations = tab.eval("tugFrames.durations")
