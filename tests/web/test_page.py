@@ -38,9 +38,9 @@ def inputs(tab, event):
     return [l for l in tab.trace() if l["kind"] == "input" and l["event"] == event]
 
 
-def win_level1_by_touch(tab):
+def win_level1_by_touch(tab, instead_of_waiting=None):
     """From level 1's start screen: a touch on its start button, then the ball dragged by one
-    finger to the basket."""
+    finger to the basket; waits for the win's trace line, or runs `instead_of_waiting`."""
     start = tab.wait_for(
         f"(p => p.error ? null : p)(tugLocate({json.dumps('@' + LEVEL1 + '/StartScreen/StartButton')}))",
         30, "level 1's start button")
@@ -52,6 +52,8 @@ def win_level1_by_touch(tab):
     goal = tab.locate(target)
     ball = tab.locate(source)
     tab.drag(ball, goal, seconds)
+    if instead_of_waiting:
+        return instead_of_waiting()
     return tab.wait_trace(lambda l: l["kind"] == "level_won", 30, "level 1 won")
 
 
@@ -137,10 +139,17 @@ class PhonePage(unittest.TestCase):
         wait_home_or_level = f"!tugLocate({json.dumps('@' + LEVEL1)}).error"
         tab.wait_for(wait_home_or_level, HOME_TIMEOUT, "level 1")
         wait_synced(tab)
-        win_level1_by_touch(tab)
-        # Killed as the win's copy to IndexedDB runs (or, on a quick machine, just after it).
-        tab.wait_for("Module.tugSync.inFlight || Module.tugSync.saves > 1", 10, "the copy")
-        self.browser.kill()
+
+        def kill_as_the_win_is_copied():
+            # The answer comes the moment the page starts copying the won level's save to
+            # IndexedDB; the browser is killed right then, while the copy runs.
+            tab.eval("new Promise(resolve => { const copy = Module.tugSaveData;"
+                     " Module.tugSaveData = () => { copy(); const text = Module.FS.readFile("
+                     "'/data/saveData.json', {encoding: 'utf8'});"
+                     " if (JSON.parse(text).HighestLevel >= 2) resolve(true); }; })")
+            self.browser.kill()
+
+        win_level1_by_touch(tab, kill_as_the_win_is_copied)
 
         self.browser = Browser(profile)
         tab = self.browser.open_phone(self.server.url)
