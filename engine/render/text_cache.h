@@ -26,8 +26,8 @@ class TextCache {
     };
 
     /// Fonts open at once at most (each holds its own copy of the face, over 100 kB with its
-    /// shaping tables); a screen uses far fewer sizes, so this only caps a run of many screens.
-    static constexpr int kMaxFonts = 32;
+    /// shaping tables); text fitted to its box tries many sizes, and only a few stay in use.
+    static constexpr int kMaxFonts = 16;
 
     /// The packaged fonts, regular and bold.
     static void SetFontFiles(std::string regular, std::string bold);
