@@ -1,8 +1,10 @@
 #include "popups/rate/rate_manager.h"
 
 #include "engine/input/input_system.h"
+#include "engine/render/affine2.h"
 #include "engine/storage/preference_store.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/ui_system.h"
 #include "monetisation/ads_manager.h"
 #include "monetisation/remote_config_control.h"
 #include "popups/rate/store_listing.h"
@@ -48,12 +50,14 @@ std::string RatePanelFilterName(const Component& panel) {
 
 void RateManager::Start() {
     pendingReview_ = StartCoroutine(InitReview(false));
-    // The panel opens over a level's start screen: while it is up, a press on it (a star, the
-    // backdrop) must not also reach the level under it.
+    // The panel opens over a level's start screen: while it is up, a press on its card (a star,
+    // Submit, the feedback box) must not also reach the level under it. A press beside the card
+    // sends the panel away and goes on to the level, as it always has.
     if (InputSystem* input = InputSystem::Current()) {
         Ref<RateManager> self(this);
-        input->SetPressFilter(RatePanelFilterName(*this),
-                              [self](Vector2) { return self && self->IsShown(); });
+        input->SetPressFilter(RatePanelFilterName(*this), [self](Vector2 position) {
+            return self && self->IsShown() && self->CardHolds(position);
+        });
     }
 }
 
@@ -67,6 +71,13 @@ void RateManager::OnDestroy() {
 bool RateManager::IsShown() const {
     const Canvas* c = canvas.get();
     return c != nullptr && c->enabled();
+}
+
+bool RateManager::CardHolds(Vector2 position) const {
+    const RectTransform* card = container.get();
+    Affine2 toScreen;
+    if (card == nullptr || !UISystem::LocalToScreen(*card, toScreen)) return false;
+    return card->rect().Contains(toScreen.Inverse().Apply(position));
 }
 
 ReviewService& RateManager::Client() {

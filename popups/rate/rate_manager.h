@@ -79,6 +79,8 @@ class RateManager : public Component {
 
     /// The panel is shown (its canvas enabled).
     bool IsShown() const;
+    /// Whether `position` (screen pixels, y up) lies on the panel's card.
+    bool CardHolds(Vector2 position) const;
 
     void Start() override;
     void OnDestroy() override;

@@ -18,14 +18,14 @@ namespace tug::e2e {
 namespace {
 
 // Each level: its start object, the moves of its solution, and the next-level button once the
-// completion screen is up. The rating panel slides up at the start of level 2; a tap on its
-// backdrop sends it away.
+// completion screen is up. The rating panel slides up over level 2's start screen and keeps
+// presses on its card from the level; a tap on its backdrop sends it away first.
 constexpr const char* kThreeLevels = R"(11 click "[Root]/PlayButton"
 13 tap "@[Root]/Level Root/Level01/StartScreen/StartButton"
 16 drag "@[Root]/Level Root/Level01/Gameplay/Ball" to 414,690 over 1.0
 21 click "[Root]/Interface/ButtonComplete"
-23 tap "@[Root]/Level Root/Level02/StartScreen/StartButton"
-24.5 tap 270,150
+22.5 tap 270,150
+23.5 tap "@[Root]/Level Root/Level02/StartScreen/StartButton"
 26 press "@[Root]/Level Root/Level02/Gameplay/Lid"
 +0.3 move 270,518
 +0.4 move 184,518

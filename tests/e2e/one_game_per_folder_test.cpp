@@ -23,12 +23,13 @@ int SavedLevel(const std::string& file) {
 TEST(OneGamePerFolderTest, ASecondGameOnTheFolderStopsAndProgressNeverGoesDown) {
     TempDir dir;
     const std::string data = dir.file("data");
-    // The first game wins levels 1 to 3 from the home screen by their recorded solutions, then
-    // stays on for a while.
+    // The first game wins levels 1 to 3 from the home screen by their recorded solutions (the
+    // rating panel over level 2's start screen sent away by a tap on its backdrop), then stays
+    // on for a while.
     WriteText(dir.file("play.script"),
               "0 await \"[Root]/PlayButton\"\n+0.5 click \"[Root]/PlayButton\"\n"
               "+0 solve\n+0 await \"[Root]/Interface/ButtonComplete\"\n"
-              "+0.5 click \"[Root]/Interface/ButtonComplete\"\n+0 solve\n"
+              "+0.5 click \"[Root]/Interface/ButtonComplete\"\n+1.5 tap 270,150\n+0 solve\n"
               "+0 await \"[Root]/Interface/ButtonComplete\"\n"
               "+0.5 click \"[Root]/Interface/ButtonComplete\"\n+0 solve\n+30 quit\n");
     ProcessResult first;

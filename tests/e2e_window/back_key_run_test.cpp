@@ -48,10 +48,10 @@ TEST(BackKeyRunTest, ActsOnWhatIsOnTopFromHomeToTheSecondLevel) {
 +0 await "[Root]/Interface/ButtonComplete" within 10
 +0.4 key escape
 +0.1 touch "[Root]/Interface/ButtonComplete"
-+1.5 tap "@[Root]/Level Root/Level02/StartScreen/StartButton"
 +0 await "[Root]/RatePanel/Container/StarRow/Star1" within 5
 +2.5 key escape
-+1 key escape
++1 tap "@[Root]/Level Root/Level02/StartScreen/StartButton"
++2 key escape
 +1 key escape
 +1 quit
 )");

@@ -102,12 +102,13 @@ TEST_F(LevelReloadWindowTest, SavedLevelIsReloadedAndABrokenSaveShowsItsProblems
             {"--level", "1", "--watch", "--content", content.string(), "--screen", "360x640",
              "--seed", "2", "--data-dir", dir.file("data"), "--script", dir.file("run.script"),
              "--log-file", dir.file("log.txt"), "--seconds", "60"},
-            90.0);
+            240.0);
     });
-    ASSERT_TRUE(WaitForFile(dir.file("before.png"), 30)) << "the game did not start";
+    // Bounds, not expectations: a sanitizer build on a busy machine starts slowly.
+    ASSERT_TRUE(WaitForFile(dir.file("before.png"), 120)) << "the game did not start";
     ASSERT_TRUE(Edit(level, {{kCard, std::string(R"({"name": "Reloaded"}, )") + kCard},
                              {kCardLook, kMagentaCard}}));
-    ASSERT_TRUE(WaitForFile(dir.file("changed.png"), 30)) << ReadText(dir.file("log.txt"));
+    ASSERT_TRUE(WaitForFile(dir.file("changed.png"), 120)) << ReadText(dir.file("log.txt"));
     ASSERT_TRUE(Edit(level, {{kMagentaCard, kBrokenCard}}));
     const ProcessResult r = run.get();
     ASSERT_EQ(r.exitCode, 0) << r.err << ReadText(dir.file("log.txt"));

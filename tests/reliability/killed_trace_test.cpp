@@ -36,12 +36,14 @@ std::string ReadAll(const std::string& path) {
 }
 
 // From the home screen, levels 1 to 3 by their recorded solutions (the bonus offer comes next).
+// The rating panel over level 2's start screen is sent away by a tap on its backdrop.
 std::string PlayOnScript() {
     std::string script = "0 await \"[Root]/PlayButton\"\n+0.5 click \"[Root]/PlayButton\"\n";
     for (int i = 0; i < 3; ++i) {
         script +=
             "+0 solve\n+0 await \"[Root]/Interface/ButtonComplete\"\n"
             "+0.5 click \"[Root]/Interface/ButtonComplete\"\n";
+        if (i == 0) script += "+1.5 tap 270,150\n";
     }
     return script + "+1 quit\n";
 }
