@@ -43,6 +43,11 @@ void NullAudioDevice::Record(AudioEventKind kind, VoiceId id, const Voice* voice
         e.pitch = voice->params.pitch;
         e.position = voice->position;
     }
+    // Drops the older half once twice the kept number is reached, so a push costs O(1) on average.
+    if (events_.size() >= 2 * kKeptAudioEvents) {
+        events_.erase(events_.begin(),
+                      events_.end() - static_cast<std::ptrdiff_t>(kKeptAudioEvents));
+    }
     events_.push_back(std::move(e));
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // NullAudioDevice: plays nothing, keeps every voice's time as a real device would, and records
 // each event with the game frame it happened in. The headless runner and the tests use it.
+// Only the latest events are kept (see kKeptAudioEvents), so a long headless run stays flat.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -36,6 +38,9 @@ struct AudioEvent {
     double position = 0.0;  ///< seconds into the clip when it happened
 };
 
+/// The device keeps at least this many of its latest events, and never twice as many.
+inline constexpr std::size_t kKeptAudioEvents = 1000;
+
 class NullAudioDevice final : public AudioDevice {
   public:
     const char* backendName() const override { return "null"; }
@@ -54,6 +59,7 @@ class NullAudioDevice final : public AudioDevice {
     void Update(double realSeconds) override;
 
     // ---- inspection (tests) ----
+    /// The latest events (see kKeptAudioEvents), oldest first.
     const std::vector<AudioEvent>& events() const { return events_; }
     void ClearEvents() { events_.clear(); }
     /// Events of `kind`, of the clip named `clip` when it is not empty.

@@ -54,6 +54,22 @@ TEST_F(NullDevice, VoicesOverlapAndEndOnTheirOwnFrame) {
     EXPECT_EQ(device.CountEvents(AudioEventKind::End, "beep"), 2);
 }
 
+TEST_F(NullDevice, ALongRunKeepsOnlyItsLatestEvents) {
+    const VoiceId v = device.Play(beep, {.loop = true});
+    const int total = static_cast<int>(5 * kKeptAudioEvents) + 3;
+    for (int i = 1; i < total; ++i) {
+        ++time.frameCount;
+        device.SetGain(v, i % 2 == 0 ? 0.5f : 1.0f);
+    }
+    const std::size_t kept = device.events().size();
+    EXPECT_GE(kept, kKeptAudioEvents);
+    EXPECT_LT(kept, 2 * kKeptAudioEvents);
+    // The newest is last, in order, and the voice itself is untouched.
+    EXPECT_EQ(device.events().back().frame, time.frameCount);
+    EXPECT_EQ(device.events().front().frame, time.frameCount - static_cast<std::int64_t>(kept) + 1);
+    EXPECT_TRUE(device.IsPlaying(v));
+}
+
 TEST_F(NullDevice, LoopsPausesAndStops) {
     const VoiceId v = device.Play(beep, {.loop = true, .startTime = 0.4});
     Frame(0.3);
