@@ -114,10 +114,14 @@ LevelRun PlayLevel(const Piece& p) {
     for (const char* point : {"@+0,0", "@+1,0"}) {
         script << "+0.1 press \"" << point << "\"\n+0.05 move 1,1\n+0.05 release\n";
     }
-    // The piece, pressed and let go where it is: that also sends away level 1's tutorial marker,
-    // which would cover the ball in the picture.
-    script << "+0.1 press \"@" << level << "/Gameplay/" << p.path << "\"\n+0.05 release\n"
-           << "+0.3 screenshot " << dir.file("level.png") << "\n";
+    // Level 1's ball is pressed and let go where it is first: that sends away the tutorial
+    // marker, which would cover it in the picture. Other pieces are left as they lie (a press
+    // sets a trapdoor's lid swinging). Each piece is pressed right after the picture: where it
+    // is then is where it was drawn.
+    const std::string piece = "\"@" + level + "/Gameplay/" + p.path + "\"";
+    if (!p.bonus && p.level == 1) script << "+0.1 press " << piece << "\n+0.05 release\n";
+    script << "+0.3 screenshot " << dir.file("level.png") << "\n"
+           << "+0 press " << piece << "\n+0.05 release\n";
     script << "+0.1 quit\n";
     WriteText(dir.file("run.script"), script.str());
     // The rating prompt has had its showing, so level 2's start screen is clear.
@@ -162,7 +166,8 @@ TEST_F(LevelArtWindowTest, EveryPieceToDragIsDrawnWithOutlineFillAndHighlight) {
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const Piece& p = kPieces[i];
         const LevelRun& run = runs[i];
-        if (!run.error.empty() || run.downs.size() != 3u) {
+        const std::size_t presses = !p.bonus && p.level == 1 ? 4u : 3u;
+        if (!run.error.empty() || run.downs.size() != presses) {
             ADD_FAILURE() << Name(p) << ": " << run.error << " (" << run.downs.size()
                           << " presses traced)";
             continue;
@@ -171,7 +176,7 @@ TEST_F(LevelArtWindowTest, EveryPieceToDragIsDrawnWithOutlineFillAndHighlight) {
                                         run.downs[1].second - run.downs[0].second);
         ASSERT_GT(scale, 10.0) << Name(p) << ": pixels per level unit";
         // The inner part of the piece's rectangle, where only the piece is drawn.
-        const double cx = run.downs[2].first, cy = run.downs[2].second;
+        const double cx = run.downs.back().first, cy = run.downs.back().second;
         const int hx = static_cast<int>(0.45 * p.width * scale);
         const int hy = static_cast<int>(0.45 * p.height * scale);
         int outline = 0, fill = 0, light = 0;
