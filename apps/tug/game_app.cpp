@@ -196,7 +196,10 @@ void GameApp::BuildWorld() {
     if (options_.headless) {
         world_->AddSystem<AudioSystem>(std::make_unique<NullAudioDevice>());
     } else {
-        world_->AddSystem<AudioSystem>(std::make_unique<SdlMixerAudioDevice>());
+        // The sound library loads after the first frame is on screen (see Loop).
+        auto mixer = std::make_unique<SdlMixerAudioDevice>(SdlMixerOptions{.openLater = true});
+        unopenedMixer_ = mixer.get();
+        world_->AddSystem<AudioSystem>(std::move(mixer));
     }
     world_->AddSystem<RenderSystem>(*renderDevice_);
     RegisterAllTypes();
@@ -271,6 +274,10 @@ void GameApp::Loop() {
             return;
         }
         if (TimeUp()) break;
+        if (unopenedMixer_ != nullptr) {
+            unopenedMixer_->OpenOutput();
+            unopenedMixer_ = nullptr;
+        }
         if (!options_.headless) {
             // Pace the window to the requested frame rate; the headless clock needs no waiting.
             int fps = world_->time().targetFrameRate > 0 ? world_->time().targetFrameRate : 60;

@@ -15,6 +15,7 @@ class RenderDevice;
 class PreferenceStore;
 class TraceWriter;
 class FixedStepClock;
+class SdlMixerAudioDevice;
 class FolderLock;
 class LevelTools;
 
@@ -83,6 +84,7 @@ class GameApp final : public ScriptHost {
     std::unique_ptr<ScriptPlayer> script_;
     std::unique_ptr<LevelTools> levelTools_;  // --level, --bonus, --watch
     FixedStepClock* fixedClock_ = nullptr;
+    SdlMixerAudioDevice* unopenedMixer_ = nullptr;  // opened after the first frame
     bool paused_ = false;
     double backgroundSeconds_ = 0.0;
     bool pointerDown_ = false;

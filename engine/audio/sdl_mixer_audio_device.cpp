@@ -1,11 +1,11 @@
 #include "engine/audio/sdl_mixer_audio_device.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/mixer_library.h"
 #include "engine/log/log.h"
 
 namespace tug {
@@ -15,8 +15,9 @@ struct SdlMixerAudioDevice::Chunk {
     std::vector<std::uint8_t> pcm;  // in the device's format
     Mix_Chunk* chunk = nullptr;     // points into pcm
     int frameBytes = 0;
+    const MixerLibrary* mix = nullptr;
     ~Chunk() {
-        if (chunk != nullptr) Mix_FreeChunk(chunk);
+        if (chunk != nullptr) mix->FreeChunk(chunk);
     }
 };
 
@@ -28,41 +29,76 @@ int PitchKey(float pitch) {
 }
 }  // namespace
 
-SdlMixerAudioDevice::SdlMixerAudioDevice(const SdlMixerOptions& options) {
-    auto fallBack = [this](const char* what) {
-        Log::Warningf("Audio: no audio device available ({}: {}); sounds are not heard", what,
-                      SDL_GetError());
+SdlMixerAudioDevice::SdlMixerAudioDevice(const SdlMixerOptions& options) : options_(options) {
+    if (options.openLater) {
         fallback_ = std::make_unique<NullAudioDevice>();
-    };
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            fallBack("SDL audio");
-            return;
-        }
-        initedSubsystem_ = true;
-    }
-    if (Mix_OpenAudio(options.frequency, AUDIO_S16SYS, options.channels, options.chunkSize) != 0) {
-        fallBack("Mix_OpenAudio");
-        if (initedSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        initedSubsystem_ = false;
+        pendingOpen_ = true;
         return;
     }
+    Open();
+}
+
+bool SdlMixerAudioDevice::Open() {
+    auto fallBack = [this](const char* what, const std::string& why) {
+        Log::Warningf("Audio: no audio device available ({}: {}); sounds are not heard", what, why);
+        fallback_ = std::make_unique<NullAudioDevice>();
+        return false;
+    };
+    std::string error;
+    mix_ = MixerLibrary::Get(&error);
+    if (mix_ == nullptr) return fallBack("SDL_mixer", error);
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fallBack("SDL audio", SDL_GetError());
+        initedSubsystem_ = true;
+    }
+    if (mix_->OpenAudio(options_.frequency, AUDIO_S16SYS, options_.channels, options_.chunkSize) !=
+        0) {
+        fallBack("Mix_OpenAudio", SDL_GetError());
+        if (initedSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        initedSubsystem_ = false;
+        return false;
+    }
     int channels = 0;
-    Mix_QuerySpec(&deviceFrequency_, &deviceFormat_, &channels);
+    mix_->QuerySpec(&deviceFrequency_, &deviceFormat_, &channels);
     deviceChannels_ = channels;
-    const int voices = std::clamp(options.voices, 1, kMaxChannels);
-    Mix_AllocateChannels(voices);
+    const int voices = std::clamp(options_.voices, 1, kMaxChannels);
+    mix_->AllocateChannels(voices);
     channelOwner_.assign(static_cast<std::size_t>(voices), 0);
     Log::Infof("Audio: output open at {} Hz, {} channels", deviceFrequency_, deviceChannels_);
+    return true;
+}
+
+void SdlMixerAudioDevice::OpenOutput() {
+    if (!pendingOpen_) return;
+    pendingOpen_ = false;
+    std::unique_ptr<NullAudioDevice> early = std::move(fallback_);
+    std::map<VoiceId, EarlyVoice> earlyVoices = std::move(earlyVoices_);
+    earlyVoices_.clear();
+    if (!Open()) {
+        fallback_ = std::move(early);  // its voices go on keeping time, unheard
+        return;
+    }
+    // Voices started before the output opened go on from where their time has got to, under
+    // the same identities.
+    allPaused_ = early->allPaused();
+    for (auto& [id, voice] : earlyVoices) {
+        const VoiceState state = early->State(id);
+        if (state == VoiceState::None) continue;
+        VoiceParams params = voice.params;
+        params.startTime = early->Position(id);
+        if (Start(id, voice.clip, params) != 0 && state == VoiceState::Paused) {
+            SetPaused(id, true);
+        }
+    }
 }
 
 SdlMixerAudioDevice::~SdlMixerAudioDevice() {
     if (fallback_) return;
-    Mix_HaltChannel(-1);
+    mix_->HaltChannel(-1);
     for (auto& [id, voice] : voices_) Release(voice);
     voices_.clear();
     chunks_.clear();
-    Mix_CloseAudio();
+    mix_->CloseAudio();
     if (initedSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -91,6 +127,7 @@ std::shared_ptr<SdlMixerAudioDevice::Chunk> SdlMixerAudioDevice::ChunkFor(
         isFloat ? clip->floatData().size_bytes() : clip->int16Data().size_bytes();
     auto chunk = std::make_shared<Chunk>();
     chunk->clip = clip;
+    chunk->mix = mix_;
     chunk->frameBytes = SDL_AUDIO_BITSIZE(deviceFormat_) / 8 * deviceChannels_;
     if (sourceBytes > 0 && SDL_AudioStreamPut(stream, source, static_cast<int>(sourceBytes)) == 0) {
         SDL_AudioStreamFlush(stream);
@@ -104,10 +141,10 @@ std::shared_ptr<SdlMixerAudioDevice::Chunk> SdlMixerAudioDevice::ChunkFor(
     chunk->pcm.resize(chunk->pcm.size() / static_cast<std::size_t>(chunk->frameBytes) *
                       static_cast<std::size_t>(chunk->frameBytes));
     if (chunk->pcm.empty()) chunk->pcm.assign(static_cast<std::size_t>(chunk->frameBytes), 0);
-    chunk->chunk = Mix_QuickLoad_RAW(chunk->pcm.data(), static_cast<Uint32>(chunk->pcm.size()));
+    chunk->chunk = mix_->QuickLoadRaw(chunk->pcm.data(), static_cast<Uint32>(chunk->pcm.size()));
     if (chunk->chunk == nullptr) {
         Log::Errorf("Audio: clip '{}' cannot be loaded for output: {}", clip->name(),
-                    Mix_GetError());
+                    SDL_GetError());
         return nullptr;
     }
     chunks_.emplace(key, chunk);
@@ -115,20 +152,32 @@ std::shared_ptr<SdlMixerAudioDevice::Chunk> SdlMixerAudioDevice::ChunkFor(
 }
 
 int SdlMixerAudioDevice::StartOnChannel(int channel, Mix_Chunk* chunk, int loops) {
-    int got = Mix_PlayChannel(channel, chunk, loops);
+    int got = mix_->PlayChannelTimed(channel, chunk, loops, -1);
     if (got < 0 && channel < 0 && static_cast<int>(channelOwner_.size()) < kMaxChannels) {
         const int more = std::min(kMaxChannels, static_cast<int>(channelOwner_.size()) * 2);
-        Mix_AllocateChannels(more);
+        mix_->AllocateChannels(more);
         channelOwner_.resize(static_cast<std::size_t>(more), 0);
-        got = Mix_PlayChannel(-1, chunk, loops);
+        got = mix_->PlayChannelTimed(-1, chunk, loops, -1);
     }
     return got;
 }
 
 VoiceId SdlMixerAudioDevice::Play(const std::shared_ptr<const AudioClip>& clip,
                                   const VoiceParams& params) {
-    if (fallback_) return fallback_->Play(clip, params);
+    if (fallback_) {
+        const VoiceId id = fallback_->Play(clip, params);
+        if (pendingOpen_ && id != 0) {
+            earlyVoices_[id] = {clip, params};
+            nextId_ = std::max(nextId_, id + 1);  // the output's voices follow on
+        }
+        return id;
+    }
     if (!clip) return 0;
+    return Start(nextId_++, clip, params);
+}
+
+VoiceId SdlMixerAudioDevice::Start(VoiceId id, const std::shared_ptr<const AudioClip>& clip,
+                                   const VoiceParams& params) {
     Voice voice;
     voice.params = params;
     voice.params.gain = std::clamp(params.gain, 0.0f, 1.0f);
@@ -146,24 +195,22 @@ VoiceId SdlMixerAudioDevice::Play(const std::shared_ptr<const AudioClip>& clip,
         const auto skip =
             std::min(frames - 1, static_cast<std::size_t>(voice.position / voice.length * frames));
         voice.partial =
-            Mix_QuickLoad_RAW(voice.chunk->pcm.data() + skip * voice.chunk->frameBytes,
-                              static_cast<Uint32>((frames - skip) * voice.chunk->frameBytes));
+            mix_->QuickLoadRaw(voice.chunk->pcm.data() + skip * voice.chunk->frameBytes,
+                               static_cast<Uint32>((frames - skip) * voice.chunk->frameBytes));
         if (voice.partial != nullptr) {
             toPlay = voice.partial;
             loops = 0;
         }
     }
-    voice.channel = -1;
-    const VoiceId id = nextId_++;
     voice.channel = StartOnChannel(-1, toPlay, loops);
     if (voice.channel < 0) {
-        Log::Warningf("Audio: no free voice for clip '{}': {}", clip->name(), Mix_GetError());
+        Log::Warningf("Audio: no free voice for clip '{}': {}", clip->name(), SDL_GetError());
         Release(voice);
         return 0;
     }
     channelOwner_[static_cast<std::size_t>(voice.channel)] = id;
     ApplyGain(voice);
-    if (allPaused_) Mix_Pause(voice.channel);
+    if (allPaused_) mix_->Pause(voice.channel);
     voices_.emplace(id, std::move(voice));
     return id;
 }
@@ -174,14 +221,14 @@ bool SdlMixerAudioDevice::OwnsChannel(VoiceId id, const Voice& voice) const {
 
 void SdlMixerAudioDevice::Release(Voice& voice) {
     if (voice.partial != nullptr) {
-        Mix_FreeChunk(voice.partial);
+        mix_->FreeChunk(voice.partial);
         voice.partial = nullptr;
     }
     voice.chunk.reset();
 }
 
 void SdlMixerAudioDevice::ApplyGain(const Voice& voice) const {
-    Mix_Volume(voice.channel, static_cast<int>(std::lround(voice.params.gain * MIX_MAX_VOLUME)));
+    mix_->Volume(voice.channel, static_cast<int>(std::lround(voice.params.gain * MIX_MAX_VOLUME)));
 }
 
 void SdlMixerAudioDevice::Stop(VoiceId id) {
@@ -189,7 +236,7 @@ void SdlMixerAudioDevice::Stop(VoiceId id) {
     const auto it = voices_.find(id);
     if (it == voices_.end()) return;
     if (OwnsChannel(id, it->second)) {
-        Mix_HaltChannel(it->second.channel);
+        mix_->HaltChannel(it->second.channel);
         channelOwner_[static_cast<std::size_t>(it->second.channel)] = 0;
     }
     Release(it->second);
@@ -203,13 +250,16 @@ void SdlMixerAudioDevice::SetPaused(VoiceId id, bool paused) {
     it->second.paused = paused;
     if (!OwnsChannel(id, it->second)) return;
     if (paused) {
-        Mix_Pause(it->second.channel);
+        mix_->Pause(it->second.channel);
     } else if (!allPaused_) {
-        Mix_Resume(it->second.channel);
+        mix_->Resume(it->second.channel);
     }
 }
 
 void SdlMixerAudioDevice::SetGain(VoiceId id, float gain) {
+    if (const auto early = earlyVoices_.find(id); early != earlyVoices_.end()) {
+        early->second.params.gain = gain;
+    }
     if (fallback_) return fallback_->SetGain(id, gain);
     const auto it = voices_.find(id);
     if (it == voices_.end()) return;
@@ -218,6 +268,9 @@ void SdlMixerAudioDevice::SetGain(VoiceId id, float gain) {
 }
 
 void SdlMixerAudioDevice::SetLoop(VoiceId id, bool loop) {
+    if (const auto early = earlyVoices_.find(id); early != earlyVoices_.end()) {
+        early->second.params.loop = loop;
+    }
     if (fallback_) return fallback_->SetLoop(id, loop);
     const auto it = voices_.find(id);
     if (it == voices_.end() || it->second.params.loop == loop) return;
@@ -229,7 +282,7 @@ void SdlMixerAudioDevice::SetLoop(VoiceId id, bool loop) {
         const double remaining =
             (voice.length - std::fmod(voice.position, std::max(voice.length, 1e-9))) /
             voice.params.pitch;
-        Mix_ExpireChannel(voice.channel, std::max(1, static_cast<int>(remaining * 1000.0)));
+        mix_->ExpireChannel(voice.channel, std::max(1, static_cast<int>(remaining * 1000.0)));
     }
 }
 
@@ -238,7 +291,7 @@ VoiceState SdlMixerAudioDevice::State(VoiceId id) const {
     const auto it = voices_.find(id);
     if (it == voices_.end()) return VoiceState::None;
     const Voice& voice = it->second;
-    const bool sounding = OwnsChannel(id, voice) && Mix_Playing(voice.channel) != 0;
+    const bool sounding = OwnsChannel(id, voice) && mix_->Playing(voice.channel) != 0;
     if (!sounding && !voice.params.loop) return VoiceState::None;
     return voice.paused ? VoiceState::Paused : VoiceState::Playing;
 }
@@ -263,9 +316,9 @@ void SdlMixerAudioDevice::SetAllPaused(bool paused) {
     for (const auto& [id, voice] : voices_) {
         if (!OwnsChannel(id, voice)) continue;
         if (paused) {
-            Mix_Pause(voice.channel);
+            mix_->Pause(voice.channel);
         } else if (!voice.paused) {
-            Mix_Resume(voice.channel);
+            mix_->Resume(voice.channel);
         }
     }
 }
@@ -280,7 +333,13 @@ void SdlMixerAudioDevice::StopAll() {
 }
 
 void SdlMixerAudioDevice::Update(double realSeconds) {
-    if (fallback_) return fallback_->Update(realSeconds);
+    if (fallback_) {
+        fallback_->Update(realSeconds);
+        std::erase_if(earlyVoices_, [this](const auto& entry) {
+            return fallback_->State(entry.first) == VoiceState::None;
+        });
+        return;
+    }
     for (auto it = voices_.begin(); it != voices_.end();) {
         const VoiceId id = it->first;
         Voice& voice = it->second;
@@ -290,7 +349,7 @@ void SdlMixerAudioDevice::Update(double realSeconds) {
                 voice.position = std::fmod(voice.position, voice.length);
             }
         }
-        const bool sounding = OwnsChannel(id, voice) && Mix_Playing(voice.channel) != 0;
+        const bool sounding = OwnsChannel(id, voice) && mix_->Playing(voice.channel) != 0;
         if (sounding) {
             ++it;
             continue;
@@ -299,7 +358,7 @@ void SdlMixerAudioDevice::Update(double realSeconds) {
             // The pass ended (a first pass from an offset, or looping was switched on late):
             // go on looping from the start.
             if (voice.partial != nullptr) {
-                Mix_FreeChunk(voice.partial);
+                mix_->FreeChunk(voice.partial);
                 voice.partial = nullptr;
             }
             const int preferred = OwnsChannel(id, voice) ? voice.channel : -1;
@@ -308,7 +367,7 @@ void SdlMixerAudioDevice::Update(double realSeconds) {
                 channelOwner_[static_cast<std::size_t>(voice.channel)] = id;
                 voice.position = 0.0;
                 ApplyGain(voice);
-                if (allPaused_ || voice.paused) Mix_Pause(voice.channel);
+                if (allPaused_ || voice.paused) mix_->Pause(voice.channel);
                 ++it;
                 continue;
             }

@@ -5,6 +5,8 @@
 // start offsets, pitch (by resampling the clip once per pitch), pause of all output.
 // Clips are converted to the device's format once and cached until the clip is released.
 // When no audio device can be opened, it logs one warning and behaves as a NullAudioDevice.
+// With `openLater` the output stays closed, and sounds behave as with no device, until
+// OpenOutput(); voices still sounding then go on, heard, from where their time has got to.
 // Only one may be open at a time (SDL_mixer's output is process-wide).
 //
 // Known limits: gains above 1 are clipped to 1; switching a playing voice to looping restarts it
@@ -21,12 +23,17 @@
 struct Mix_Chunk;
 
 namespace tug {
+struct MixerLibrary;
+}
+
+namespace tug {
 
 struct SdlMixerOptions {
-    int frequency = 44100;  ///< requested output rate, Hz
-    int channels = 2;       ///< requested output channels
-    int chunkSize = 1024;   ///< output buffer, sample frames
-    int voices = 32;        ///< mixer channels to start with
+    int frequency = 44100;   ///< requested output rate, Hz
+    int channels = 2;        ///< requested output channels
+    int chunkSize = 1024;    ///< output buffer, sample frames
+    int voices = 32;         ///< mixer channels to start with
+    bool openLater = false;  ///< wait for OpenOutput() (the library loads then)
 };
 
 class SdlMixerAudioDevice final : public AudioDevice {
@@ -35,6 +42,9 @@ class SdlMixerAudioDevice final : public AudioDevice {
     ~SdlMixerAudioDevice() override;
     SdlMixerAudioDevice(const SdlMixerAudioDevice&) = delete;
     SdlMixerAudioDevice& operator=(const SdlMixerAudioDevice&) = delete;
+
+    /// Opens the output of a device made with `openLater`; nothing otherwise or a second time.
+    void OpenOutput();
 
     /// True when real output is open; false when this device fell back to the null one.
     bool isOpen() const { return fallback_ == nullptr; }
@@ -57,6 +67,10 @@ class SdlMixerAudioDevice final : public AudioDevice {
 
   private:
     struct Chunk;
+    struct EarlyVoice {  // a voice started before the output opened
+        std::shared_ptr<const AudioClip> clip;
+        VoiceParams params;
+    };
     struct Voice {
         std::shared_ptr<Chunk> chunk;
         Mix_Chunk* partial = nullptr;  // owned: the clip from a start offset, for the first pass
@@ -67,13 +81,20 @@ class SdlMixerAudioDevice final : public AudioDevice {
         bool paused = false;
     };
 
+    bool Open();
+    VoiceId Start(VoiceId id, const std::shared_ptr<const AudioClip>& clip,
+                  const VoiceParams& params);
     std::shared_ptr<Chunk> ChunkFor(const std::shared_ptr<const AudioClip>& clip, float pitch);
     int StartOnChannel(int channel, Mix_Chunk* chunk, int loops);
     bool OwnsChannel(VoiceId id, const Voice& voice) const;
     void Release(Voice& voice);
     void ApplyGain(const Voice& voice) const;
 
+    SdlMixerOptions options_;
+    const MixerLibrary* mix_ = nullptr;
     std::unique_ptr<NullAudioDevice> fallback_;
+    bool pendingOpen_ = false;
+    std::map<VoiceId, EarlyVoice> earlyVoices_;
     bool initedSubsystem_ = false;
     int deviceFrequency_ = 0;
     std::uint16_t deviceFormat_ = 0;
