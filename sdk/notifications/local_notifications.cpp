@@ -9,6 +9,7 @@
 #include "engine/storage/data_folder.h"
 #include "engine/storage/kept_copies.h"
 #include "sdk/clock/text_file.h"
+#include "sdk/dispatcher/dispatcher.h"
 
 namespace tug {
 namespace {
@@ -57,12 +58,26 @@ void LocalNotificationService::Load() {
     nextId_ = schedule->nextId;
 }
 
-void LocalNotificationService::Save() const {
-    if (path_.empty()) return;
+LocalNotificationService::~LocalNotificationService() {
+    WritePending();
+}
+
+void LocalNotificationService::Save() {
+    if (path_.empty() || writePending_) return;
+    // The changes of one frame are written once, when the frame is over.
+    writePending_ = true;
+    Dispatcher::main().Enqueue([this, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.lock()) WritePending();
+    });
+}
+
+void LocalNotificationService::WritePending() {
+    if (!writePending_) return;
+    writePending_ = false;
     const std::string text = SerializeScheduleFile({channels_, Scheduled(), nextId_});
     std::string error;
     if (!TextFile::WriteAtomically(path_, text, &error)) {
-        // Scheduling a batch saves after each notification; one line says it all.
+        // A failing disk fails every later save as well; one line says it all.
         if (!saveFailing_) Log::Errorf("Notification schedule could not be saved: {}", error);
         saveFailing_ = true;
         return;

@@ -3,8 +3,8 @@
 // stand-in.
 //
 // On the desktop nothing is shown; the schedule is kept in a JSON file in the data folder (the
-// file is replaced whole on every change) so that `tug notifications` can list what a phone
-// would show and when.
+// file is replaced whole after each frame that changed it) so that `tug notifications` can list
+// what a phone would show and when.
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -68,6 +68,10 @@ class LocalNotificationService final : public NotificationService {
     /// `permissions`, or to the operating system's (Os::notificationPermissions()) when null.
     explicit LocalNotificationService(std::string schedulePath = {},
                                       NotificationPermissions* permissions = nullptr);
+    /// Writes what is still waiting to be written.
+    ~LocalNotificationService() override;
+    LocalNotificationService(const LocalNotificationService&) = delete;
+    LocalNotificationService& operator=(const LocalNotificationService&) = delete;
 
     void RegisterChannel(const NotificationChannel& channel) override;
     std::vector<NotificationChannel> channels() const override { return channels_; }
@@ -90,10 +94,14 @@ class LocalNotificationService final : public NotificationService {
     void setOpenedFromNotification(bool value) { openedFromNotification_ = value; }
     int displayedRemovals() const { return displayedRemovals_; }
     const std::string& schedulePath() const { return path_; }
+    /// Writes the file now when a change waits for the end of the frame (the next
+    /// Dispatcher::Pump, where it is written otherwise).
+    void WritePending();
 
   private:
     void Load();
-    void Save() const;
+    /// Marks the file for writing at the end of the frame.
+    void Save();
     NotificationPermissions& permissions() const;
 
     std::string path_;
@@ -102,7 +110,9 @@ class LocalNotificationService final : public NotificationService {
     int nextId_ = 1;
     bool scheduleLost_ = false;
     /// True after a save failed: the same failure on each later change is not logged again.
-    mutable bool saveFailing_ = false;
+    bool saveFailing_ = false;
+    bool writePending_ = false;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for the queued write
     NotificationPermissions* permissions_;
     bool openedFromNotification_ = false;
     int displayedRemovals_ = 0;

@@ -11,6 +11,7 @@
 #include "engine/storage/data_folder.h"
 #include "engine/storage/kept_copies.h"
 #include "sdk/clock/text_file.h"
+#include "sdk/dispatcher/dispatcher.h"
 
 namespace tug {
 namespace {
@@ -77,9 +78,11 @@ TEST_F(LocalNotificationServiceTest, CancelOneCancelAllAndReplaceById) {
 
     EXPECT_TRUE(service.Cancel(a));
     EXPECT_FALSE(service.Cancel(a));
+    Dispatcher::Pump();  // the end of the frame writes the file
     EXPECT_EQ(LocalNotificationService(path_).Scheduled().size(), 1u);
     service.CancelAll();
     EXPECT_TRUE(service.Scheduled().empty());
+    Dispatcher::Pump();
     EXPECT_TRUE(LocalNotificationService(path_).Scheduled().empty());
 }
 
@@ -101,6 +104,7 @@ TEST_F(LocalNotificationServiceTest, AnUnreadableScheduleIsSetAsideAndTheService
         EXPECT_EQ(TextFile::Read(KeptCopyPath(path_, ++copy)), content);
         // The next change writes a fresh, readable file.
         service.Schedule(Note("A", DateTime::FromCivil(2024, 4, 10, 12)));
+        Dispatcher::Pump();
         EXPECT_EQ(LocalNotificationService(path_).Scheduled().size(), 1u);
         std::filesystem::remove(path_);
     }
@@ -167,6 +171,7 @@ TEST(NotificationsTest, TheDefaultServiceKeepsItsScheduleInTheDataFolder) {
     LocalNotification n;
     n.fireTime = DateTime::FromCivil(2024, 4, 10, 12);
     Notifications::service().Schedule(n);
+    Dispatcher::Pump();  // the file is written at the end of the frame
     EXPECT_TRUE(std::filesystem::exists(dir / "notifications.json"));
 
     auto own = std::make_unique<LocalNotificationService>();
@@ -185,8 +190,9 @@ TEST_F(LocalNotificationServiceTest, RefusedSavesSayItOnceUntilASaveWorksAgain) 
     { std::ofstream(dir_.string()) << "not a folder"; }
     LogCapture log;
     LocalNotificationService service(path_);
-    for (int day = 1; day <= 5; ++day) {
+    for (int day = 1; day <= 5; ++day) {  // a frame each
         service.Schedule(Note("Day", DateTime::FromCivil(2024, 4, day, 12)));
+        Dispatcher::Pump();
     }
     EXPECT_EQ(log.CountContaining(LogLevel::Error, "could not be saved"), 1);
     EXPECT_EQ(service.Scheduled().size(), 5u);  // the schedule itself goes on
@@ -194,11 +200,13 @@ TEST_F(LocalNotificationServiceTest, RefusedSavesSayItOnceUntilASaveWorksAgain) 
     std::filesystem::remove(dir_);
     std::filesystem::create_directories(dir_);
     service.Schedule(Note("Saved", DateTime::FromCivil(2024, 4, 9, 12)));
+    Dispatcher::Pump();
     EXPECT_EQ(LocalNotificationService(path_).Scheduled().size(), 6u);
 
     std::filesystem::remove_all(dir_);
     { std::ofstream(dir_.string()) << "not a folder"; }
     service.Schedule(Note("Again", DateTime::FromCivil(2024, 4, 10, 12)));
+    Dispatcher::Pump();
     EXPECT_EQ(log.CountContaining(LogLevel::Error, "could not be saved"), 2);
     std::filesystem::remove(dir_);
 }

@@ -6,6 +6,7 @@
 
 #include "engine/log/log.h"
 #include "engine/os/os.h"
+#include "sdk/dispatcher/dispatcher.h"
 #include "tests/storage/temp_folder.h"
 
 namespace tug {
@@ -277,6 +278,7 @@ TEST_F(NotificationManagerTest, AnUnreadableScheduleIsBuiltAgainThoughTheMonthCo
     EXPECT_EQ(Lines(), ExpectedApril(20, 9));
     EXPECT_EQ(log.CountContaining(LogLevel::Warning, "stored schedule was lost"), 1);
     // Read back fine, the next start leaves it alone.
+    Dispatcher::Pump();  // the end of the frame writes the file
     LocalNotificationService next(path, &permissions_);
     service_ = &next;
     Start(DateTime::FromCivil(kYear, kApril, 21, 9));
