@@ -56,6 +56,9 @@ function(tug_test name)
     # ctest's --timeout on purpose.
     cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(TUG_TEST_SUPPORT_SOURCES)
+        list(REMOVE_ITEM sources ${TUG_TEST_SUPPORT_SOURCES})  # built once, in tug_test_support
+    endif()
     if(NOT sources)
         return()  # a suite being started has no test files yet
     endif()
