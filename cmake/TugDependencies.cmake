@@ -10,6 +10,7 @@ find_package(spdlog REQUIRED)
 find_package(SQLite3 REQUIRED)
 if(NOT EMSCRIPTEN)
     find_package(CURL REQUIRED)  # in a browser, requests go through the browser instead
+    find_package(PNG REQUIRED)   # screenshots; the browser build writes its own stored PNGs
 endif()
 find_package(Threads REQUIRED)
 if(TUG_BUILD_TESTS)

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
     cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
     libbox2d-dev libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev fonts-dejavu-core
-    nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libspdlog-dev
+    nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libspdlog-dev libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
     xvfb xauth imagemagick xdotool
 )

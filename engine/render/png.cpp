@@ -1,14 +1,24 @@
 #include "engine/render/png.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#ifdef __EMSCRIPTEN__
+#include <array>
+#include <cstddef>
+#else
+#include <png.h>
+#endif
 
 #include "engine/log/log.h"
 
 namespace tug {
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// The browser build has no libpng: there the file holds stored (uncompressed) deflate blocks,
+// which any reader takes, at raw size.
 
 const std::array<std::uint32_t, 256>& CrcTable() {
     static const std::array<std::uint32_t, 256> table = [] {
@@ -30,25 +40,14 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
 }
 
-void PutChunk(std::vector<std::uint8_t>& out, const char type[4], const std::uint8_t* data,
-              std::size_t size) {
-    PutU32(out, static_cast<std::uint32_t>(size));
-    std::size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    if (size > 0) out.insert(out.end(), data, data + size);
-    PutU32(out, Crc32(out.data() + start, size + 4));
-}
-
-}  // namespace
-
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc) {
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0) {
     const auto& table = CrcTable();
     crc = ~crc;
     for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
     return ~crc;
 }
 
-std::uint32_t Adler32(const std::uint8_t* data, std::size_t size, std::uint32_t adler) {
+std::uint32_t Adler32(const std::uint8_t* data, std::size_t size, std::uint32_t adler = 1) {
     constexpr std::uint32_t kMod = 65521;
     std::uint32_t a = adler & 0xFFFFu;
     std::uint32_t b = adler >> 16;
@@ -66,9 +65,17 @@ std::uint32_t Adler32(const std::uint8_t* data, std::size_t size, std::uint32_t 
     return (b << 16) | a;
 }
 
-std::vector<std::uint8_t> EncodePng(const Image& image) {
+void PutChunk(std::vector<std::uint8_t>& out, const char type[4], const std::uint8_t* data,
+              std::size_t size) {
+    PutU32(out, static_cast<std::uint32_t>(size));
+    std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (size > 0) out.insert(out.end(), data, data + size);
+    PutU32(out, Crc32(out.data() + start, size + 4));
+}
+
+std::vector<std::uint8_t> Encode(const Image& image, std::string& /*error*/) {
     std::vector<std::uint8_t> out;
-    if (!image.valid()) return out;
 
     // Raw scanlines, each led by filter type 0 (none).
     const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 4;
@@ -116,12 +123,48 @@ std::vector<std::uint8_t> EncodePng(const Image& image) {
     return out;
 }
 
+#else
+
+// libpng's simplified writer: straight (not premultiplied) sRGB RGBA8 rows, no setjmp.
+std::vector<std::uint8_t> Encode(const Image& image, std::string& error) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_RGBA;
+    // The bound is the uncompressed size, so one pass always fits.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
+    std::vector<std::uint8_t> out(size);
+    if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.pixels.data(), 0, nullptr)) {
+        error = png.message;
+        png_image_free(&png);
+        return {};
+    }
+    out.resize(size);
+    return out;
+}
+
+#endif
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodePng(const Image& image) {
+    if (!image.valid()) return {};
+    std::string error;
+    return Encode(image, error);
+}
+
 bool WritePng(const std::string& path, const Image& image) {
     if (!image.valid()) {
         Log::Errorf("PNG: cannot write {}: the image is empty or its size does not match", path);
         return false;
     }
-    std::vector<std::uint8_t> bytes = EncodePng(image);
+    std::string error;
+    std::vector<std::uint8_t> bytes = Encode(image, error);
+    if (bytes.empty()) {
+        Log::Errorf("PNG: cannot write {}: {}", path, error);
+        return false;
+    }
     std::string temp = path + ".tmp";
     std::FILE* file = std::fopen(temp.c_str(), "wb");
     if (file == nullptr) {

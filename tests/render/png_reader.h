@@ -1,6 +1,6 @@
 #pragma once
-// A strict reader for the PNG files our encoder writes (RGBA8, filter 0, stored deflate blocks),
-// so tests can read screenshots back. It checks every CRC, the block lengths and the Adler-32.
+// Reads PNG files back for tests (screenshots, or pictures written by other tools) through
+// libpng, as straight RGBA8 whatever the file's colour type and depth.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -30,28 +30,6 @@ Image Gradient(int width, int height) {
     return image;
 }
 
-TEST(Checksums, MatchTheirPublishedCheckValues) {
-    const char* text = "123456789";
-    auto* bytes = reinterpret_cast<const std::uint8_t*>(text);
-    EXPECT_EQ(Crc32(bytes, 9), 0xCBF43926u);
-    EXPECT_EQ(Adler32(bytes, 9), 0x091E01DEu);
-    // Continuing a running sum gives the same result as one pass.
-    EXPECT_EQ(Crc32(bytes + 4, 5, Crc32(bytes, 4)), 0xCBF43926u);
-    EXPECT_EQ(Adler32(bytes + 4, 5, Adler32(bytes, 4)), 0x091E01DEu);
-}
-
-TEST(Checksums, Adler32StaysExactOverLongRuns) {
-    // Long runs of 0xFF overflow a sum that is not reduced often enough.
-    std::vector<std::uint8_t> ones(100000, 0xFF);
-    std::uint32_t a = 1;
-    std::uint32_t b = 0;
-    for (std::uint8_t v : ones) {
-        a = (a + v) % 65521;
-        b = (b + a) % 65521;
-    }
-    EXPECT_EQ(Adler32(ones.data(), ones.size()), (b << 16) | a);
-}
-
 class PngRoundTrip : public ::testing::TestWithParam<std::pair<int, int>> {};
 
 TEST_P(PngRoundTrip, DecodesToTheSamePixels) {
@@ -66,19 +44,65 @@ TEST_P(PngRoundTrip, DecodesToTheSamePixels) {
     EXPECT_EQ(back.pixels, image.pixels);
 }
 
-// One pixel; one row; and images whose data crosses the 65535-byte stored-block limit, once
-// exactly on it (row of 16383 px + filter byte = 65533, two rows cross it).
+// One pixel; one row; a wide one; a phone screen.
 INSTANTIATE_TEST_SUITE_P(Sizes, PngRoundTrip,
                          ::testing::Values(std::pair{1, 1}, std::pair{300, 1}, std::pair{200, 150},
                                            std::pair{16383, 2}, std::pair{540, 960}));
 
-TEST(Png, CorruptedByteIsCaughtByTheChunkCrc) {
-    std::vector<std::uint8_t> bytes = EncodePng(Gradient(4, 4));
-    bytes[bytes.size() / 2] ^= 0x01;
+TEST(Png, ScreenOfFlatColoursIsCompressed) {
+    Image screen;
+    screen.Resize(540, 960);
+    for (int y = 0; y < 960; ++y) {
+        for (int x = 0; x < 540; ++x) {
+            std::uint8_t* p = &screen.pixels[(static_cast<std::size_t>(y) * 540 + x) * 4];
+            bool panel = x > 60 && x < 480 && y > 300 && y < 700;
+            p[0] = panel ? 250 : 40;
+            p[1] = panel ? 200 : 120;
+            p[2] = static_cast<std::uint8_t>(y / 4);  // a vertical gradient behind
+            p[3] = 255;
+        }
+    }
+    std::vector<std::uint8_t> bytes = EncodePng(screen);
+    EXPECT_LT(bytes.size(), screen.pixels.size() / 20);
     Image back;
     std::string error;
-    EXPECT_FALSE(testing::ReadPng(bytes, back, error));
+    ASSERT_TRUE(testing::ReadPng(bytes, back, error)) << error;
+    EXPECT_EQ(back.pixels, screen.pixels);
+}
+
+// Pictures written by ImageMagick, in colour types and depths our encoder never writes.
+TEST(PngReader, ReadsPicturesOtherToolsWrite) {
+    const std::vector<Color32> expected = {{255, 0, 0, 255}, {0, 255, 0, 255},
+                                           {0, 0, 255, 255}, {255, 255, 255, 255},
+                                           {0, 0, 0, 255},   {255, 255, 0, 255}};
+    for (const char* name : {"palette_3x2.png", "rgb16_3x2.png"}) {
+        SCOPED_TRACE(name);
+        Image image;
+        std::string error;
+        ASSERT_TRUE(testing::ReadPngFile(
+            std::string(TUG_SOURCE_DIR) + "/tests/render/fixtures/" + name, image, error))
+            << error;
+        ASSERT_EQ(image.width, 3);
+        ASSERT_EQ(image.height, 2);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(image.At(i % 3, i / 3), expected[i]) << i;
+    }
+}
+
+TEST(Png, CorruptedFileIsRefusedWithAReason) {
+    const std::vector<std::uint8_t> good = EncodePng(Gradient(4, 4));
+    std::vector<std::uint8_t> header = good;
+    header[19] ^= 0x01;  // the width, checked by the header chunk's CRC
+    Image back;
+    std::string error;
+    EXPECT_FALSE(testing::ReadPng(header, back, error));
     EXPECT_NE(error.find("CRC"), std::string::npos) << error;
+
+    std::vector<std::uint8_t> data = good;
+    data[data.size() / 2] ^= 0x01;
+    error.clear();
+    EXPECT_FALSE(testing::ReadPng(data, back, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(back.valid());
 }
 
 TEST(Png, InvalidImageGivesNoFileAndOneError) {
