@@ -140,6 +140,25 @@ void PhysicsScene2D::DestroyBody(BodyHandle2D handle) {
     if (body == nullptr || handle == ground_) return;
     world_->DestroyBody(body);  // says goodbye to its joints and fixtures first
     bodies_.Remove(handle.index);
+    if (bodies_.live == 1 && fixtures_.live == 0 && joints_.live == 0 && !world_->IsLocked())
+        StartAfresh();
+}
+
+void PhysicsScene2D::StartAfresh() {
+    // Box2D's broad-phase tree and block allocators keep the shape of everything that was in the
+    // world, and contact order follows them: a level played after others would not move exactly
+    // as it does first. With only the ground left, a new world makes the next level start as in a
+    // fresh game, and gives back what the last level took.
+    const b2Vec2 gravity = world_->GetGravity();
+    Slot* ground = &bodies_.slots[ground_.index];
+    world_ = std::make_unique<b2World>(gravity);
+    world_->SetContactListener(listener_.get());
+    world_->SetDestructionListener(listener_.get());
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    b2Body* body = world_->CreateBody(&def);
+    body->GetUserData().pointer = ground_.index + 1;
+    ground->object = body;
 }
 
 b2Body* PhysicsScene2D::GetBody(BodyHandle2D handle) const {

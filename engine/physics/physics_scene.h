@@ -210,6 +210,8 @@ class PhysicsScene2D {
     };
     class Listener;
 
+    /// A new world with only the ground, once every other body is gone.
+    void StartAfresh();
     void Forget(b2Fixture* fixture);
     void Forget(b2Joint* joint);
     void ForgetJoint(JointHandle2D joint);

@@ -359,5 +359,54 @@ TEST_F(SceneTest, TakeEventsHandsOverTheBufferAndStartsAnEmptyOne) {
     EXPECT_EQ(scene.contactEvents()[0].kind, ContactEvent2D::Kind::End);
 }
 
+// A level played after others must move exactly as when it is played first: once only the
+// ground is left, the scene starts a new world, so what came before leaves no trace.
+TEST(SceneAfresh, BodiesAddedAfterEverythingWasDestroyedMoveAsInAFreshScene) {
+    auto pile = [](PhysicsScene2D& s, float shift) {
+        std::vector<BodyHandle2D> bodies;
+        b2BodyDef floorDef;
+        bodies.push_back(s.CreateBody(floorDef));
+        b2PolygonShape floorShape;
+        floorShape.SetAsBox(10, 0.5f);
+        b2FixtureDef fd;
+        fd.shape = &floorShape;
+        s.CreateFixture(bodies.back(), fd);
+        for (int i = 0; i < 12; ++i) {
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            def.position = {shift + 0.3f * static_cast<float>(i % 3), 1.0f + static_cast<float>(i)};
+            def.angle = 0.1f * static_cast<float>(i);
+            bodies.push_back(s.CreateBody(def));
+            b2PolygonShape box;
+            box.SetAsBox(0.4f, 0.3f);
+            b2FixtureDef bd;
+            bd.shape = &box;
+            bd.density = 1;
+            s.CreateFixture(bodies.back(), bd);
+        }
+        return bodies;
+    };
+    auto settle = [&pile](PhysicsScene2D& s) {
+        std::vector<BodyHandle2D> bodies = pile(s, 0.0f);
+        for (int i = 0; i < 240; ++i) s.Step(kDt);
+        std::vector<float> out;
+        for (BodyHandle2D b : bodies) {
+            const b2Vec2 p = s.GetBody(b)->GetPosition();
+            out.insert(out.end(), {p.x, p.y, s.GetBody(b)->GetAngle()});
+        }
+        return out;
+    };
+    PhysicsScene2D fresh;
+    const std::vector<float> first = settle(fresh);
+
+    PhysicsScene2D used;
+    // An earlier "level": a different pile, played and then destroyed body by body, in the order
+    // they were made (so Box2D would hand their proxies back in another order).
+    std::vector<BodyHandle2D> earlier = pile(used, 3.0f);
+    for (int i = 0; i < 120; ++i) used.Step(kDt);
+    for (BodyHandle2D b : earlier) used.DestroyBody(b);
+    EXPECT_EQ(settle(used), first);
+}
+
 }  // namespace
 }  // namespace tug
