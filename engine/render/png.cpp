@@ -132,6 +132,9 @@ std::vector<std::uint8_t> Encode(const Image& image, std::string& error) {
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGBA;
+    // Four times quicker than the default for files two to three times larger, still a
+    // hundredth of the raw size: screenshots are taken while the game runs and in every test.
+    png.flags = PNG_IMAGE_FLAG_FAST;
     // The bound is the uncompressed size, so one pass always fits.
     png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
     std::vector<std::uint8_t> out(size);
