@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan.
-# About 17 minutes on two cores, 5 on fifteen; CI leaves it out for time (see .ci/run).
+# About 11 minutes on two cores, 3 on eleven; CI leaves it out for time (see .ci/run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
